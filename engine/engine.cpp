@@ -1,0 +1,220 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace mt {
+
+Engine::Engine(Services services)
+    : services_(services),
+      tweens_([this](const std::string& line) { log_.Write(line); }),
+      sceneTweens_(tweens_),
+      routines_(log_),
+      physics_(*this) {
+    tweens_.Seed(0x4D54u);
+}
+
+Engine::~Engine() {
+    // Tweens and routines may point at objects: end them first.
+    tweens_.KillAll();
+    routines_.StopAll();
+}
+
+void Engine::Guard(std::string_view what, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        log_.Write(std::string(what) + " failed: " + e.what());
+    } catch (...) {
+        log_.Write(std::string(what) + " failed: unknown exception");
+    }
+}
+
+SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
+    owned_.push_back(std::make_unique<SceneObject>(*this, std::move(name), nextCreationIndex_++));
+    SceneObject& object = *owned_.back();
+    objects_.push_back(&object);
+    if (parent) object.SetParent(parent, false);
+    return object;
+}
+
+void Engine::OnComponentAdded(Component& component) {
+    if (copyDepth_ > 0) return;  // a copy wakes once it is whole
+    component.hasAwoken_ = true;
+    Guard("Awake", [&] { component.Awake(); });
+}
+
+SceneObject& Engine::CopyTree(const SceneObject& original, SceneObject* parent, CloneMap& map,
+                              std::vector<Component*>& copies) {
+    SceneObject& copy = CreateObject(original.name, parent);
+    map.Add(&original, &copy);
+    copy.tag = original.tag;
+    copy.layer = original.layer;
+    copy.transform = original.transform;
+    copy.isActive_ = original.isActive_;
+    for (const auto& component : original.Components()) {
+        std::unique_ptr<Component> clone = component->Clone();
+        Component* raw = clone.get();
+        raw->hasStarted_ = false;
+        raw->hasAwoken_ = false;
+        copy.Attach(std::move(clone));
+        map.Add(component.get(), raw);
+        copies.push_back(raw);
+    }
+    for (const SceneObject* child : original.Children()) {
+        if (!child->IsDestroyed()) CopyTree(*child, &copy, map, copies);
+    }
+    return copy;
+}
+
+SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* parent) {
+    CloneMap map;
+    std::vector<Component*> copies;
+    ++copyDepth_;
+    SceneObject& root = CopyTree(original, nullptr, map, copies);
+    --copyDepth_;
+    if (parent) root.SetParent(parent, false);
+    for (Component* c : copies) {
+        Guard("Copy", [&] { c->RemapReferences(map); });
+    }
+    for (Component* c : copies) {
+        c->hasAwoken_ = true;
+        Guard("Awake", [&] { c->Awake(); });
+    }
+    return root;
+}
+
+void Engine::Destroy(SceneObject* object) {
+    if (!object || object->isDestroyed_) return;
+    std::vector<SceneObject*> stack{object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->isDestroyed_ = true;
+        for (auto* child : o->children_) {
+            if (!child->isDestroyed_) stack.push_back(child);
+        }
+    }
+    pendingDestroy_.push_back(object);
+}
+
+SceneObject* Engine::FindWithTag(std::string_view tag) const {
+    for (SceneObject* o : objects_) {
+        if (!o->isDestroyed_ && o->tag == tag && o->ActiveInHierarchy()) return o;
+    }
+    return nullptr;
+}
+
+SceneObject* Engine::Find(std::string_view name) const {
+    for (SceneObject* o : objects_) {
+        if (!o->isDestroyed_ && o->name == name && o->ActiveInHierarchy()) return o;
+    }
+    return nullptr;
+}
+
+RoutineRunner::Id Engine::StartRoutine(Routine routine, const void* owner) {
+    return routines_.Start(std::move(routine), owner);
+}
+
+void Engine::RunStarts() {
+    // Components attached during this phase start on the next frame.
+    const std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
+        SceneObject* o = objects_[i];
+        if (o->isDestroyed_ || !o->ActiveInHierarchy()) continue;
+        const std::size_t n = o->components_.size();
+        for (std::size_t k = 0; k < n && k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (c->hasStarted_ || !c->enabled) continue;
+            c->hasStarted_ = true;
+            Guard("Start", [&] { c->Start(); });
+        }
+    }
+}
+
+void Engine::RunUpdates() {
+    const std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
+        SceneObject* o = objects_[i];
+        if (o->isDestroyed_ || !o->ActiveInHierarchy()) continue;
+        for (std::size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (!c->hasStarted_ || !c->enabled) continue;
+            Guard("Update", [&] { c->Update(); });
+            if (o->isDestroyed_ || !o->ActiveInHierarchy()) break;
+        }
+    }
+}
+
+void Engine::SweepDestroyed() {
+    while (!pendingDestroy_.empty()) {
+        std::vector<SceneObject*> roots;
+        roots.swap(pendingDestroy_);
+        std::vector<SceneObject*> doomed;
+        for (SceneObject* root : roots) {
+            std::vector<SceneObject*> stack{root};
+            while (!stack.empty()) {
+                SceneObject* o = stack.back();
+                stack.pop_back();
+                doomed.push_back(o);
+                for (auto* child : o->children_) stack.push_back(child);
+            }
+        }
+        for (SceneObject* o : doomed) {
+            o->isDestroyed_ = true;  // also children moved under it after it was marked
+            for (auto& c : o->components_) {
+                Guard("OnDestroy", [&] { c->OnDestroy(); });
+            }
+        }
+        for (SceneObject* o : doomed) {
+            tweens_.KillTarget(o);
+            routines_.StopOwner(o);
+            for (auto& c : o->components_) {
+                tweens_.KillTarget(c.get());
+                routines_.StopOwner(c.get());
+            }
+        }
+        for (SceneObject* root : roots) root->DetachFromParent();
+        for (SceneObject* o : doomed) o->children_.clear();
+        objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                      [](SceneObject* o) { return o->isDestroyed_; }),
+                       objects_.end());
+        owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
+                                    [](const std::unique_ptr<SceneObject>& o) {
+                                        return o->isDestroyed_;
+                                    }),
+                     owned_.end());
+    }
+}
+
+void Engine::RunLayout() {
+    for (SceneObject* o : objects_) {
+        const bool isActive = o->ActiveInHierarchy();
+        for (auto& c : o->components_) {
+            if (auto* text = dynamic_cast<TextLabel*>(c.get())) {
+                if (text->IsLayoutDirty()) text->ForceLayout();
+            } else if (auto* grid = dynamic_cast<GridLayout*>(c.get())) {
+                if (isActive && grid->enabled) grid->LayoutIfChanged();
+            }
+        }
+    }
+}
+
+void Engine::Tick(double dt) {
+    if (!(dt >= 0)) dt = 0;  // also catches NaN
+    ++frame_;
+    deltaTime_ = dt;
+    time_ += dt;
+    services_.clock.Advance(dt);
+    routines_.BeginFrame();
+    input_.Sample();
+    RunStarts();
+    RunUpdates();
+    routines_.Update(dt);
+    tweens_.Update(dt);
+    SweepDestroyed();
+    RunLayout();
+    Guard("Saving", [&] { services_.prefs.Commit(); });
+}
+
+}  // namespace mt

@@ -1,0 +1,174 @@
+#pragma once
+// Scene objects: a name, a tag, a transform in a parent/child tree, and components.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "math.h"
+
+namespace mt {
+
+class Engine;
+class SceneObject;
+
+// A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct Affine2 {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
+    Affine2 operator*(const Affine2& o) const;  // this after o
+    // The inverse; a degenerate map (zero scale) inverts to the identity.
+    Affine2 Inverse() const;
+    float Determinant() const { return a * d - b * c; }
+};
+
+// Maps objects and components of a template to their copies while an object is copied, so
+// references inside the copied tree point into the copy.
+class CloneMap {
+public:
+    void Add(const void* from, void* to) { map_[from] = to; }
+    // The copy of `p` if it lies inside the copied tree, otherwise `p` itself.
+    template <class T>
+    T* Map(T* p) const {
+        auto it = map_.find(p);
+        return it == map_.end() ? p : static_cast<T*>(it->second);
+    }
+
+private:
+    std::unordered_map<const void*, void*> map_;
+};
+
+class Component {
+public:
+    virtual ~Component() = default;
+    SceneObject& Object() const { return *object_; }
+    Engine& GetEngine() const;
+    bool enabled = true;
+
+    // Lifecycle. Awake runs when the component exists (after a copy: once the whole copy exists),
+    // Start before its first Update, Update once a frame while it and its object are active.
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDestroy() {}
+
+    // Copying from templates. Components that hold references into their own object tree
+    // remap them in RemapReferences.
+    virtual std::unique_ptr<Component> Clone() const = 0;
+    virtual void RemapReferences(const CloneMap& /*map*/) {}
+    // Whether this component has a per-frame handler worth calling.
+    virtual bool HasUpdate() const { return false; }
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    SceneObject* object_ = nullptr;
+    bool hasStarted_ = false;
+    bool hasAwoken_ = false;
+};
+
+// Components that copy by value.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+struct Transform {
+    Vec3 localPosition;
+    Vec3 localEulerAngles;  // degrees; z turns in the plane, x and y foreshorten (tilt)
+    Vec3 localScale = Vec3::One();
+    // The map from this object's space to its parent's space.
+    Affine2 LocalMatrix() const;
+};
+
+class SceneObject {
+public:
+    SceneObject(Engine& engine, std::string name, std::uint64_t creationIndex);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    std::string name;
+    std::string tag;
+    int layer = 0;  // layer 2 is ignored by touch picking
+    Transform transform;
+
+    Engine& GetEngine() const { return *engine_; }
+    std::uint64_t CreationIndex() const { return creationIndex_; }
+
+    // Active state: an object is active in the hierarchy when it and every ancestor are active.
+    bool ActiveSelf() const { return isActive_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool isActive);
+
+    // Hierarchy.
+    SceneObject* Parent() const { return parent_; }
+    const std::vector<SceneObject*>& Children() const { return children_; }
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    SceneObject* Child(int index) const;  // nullptr when out of range
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    // Re-parents (nullptr = scene root). With `keepWorld` the object stays where it is on screen.
+    void SetParent(SceneObject* parent, bool keepWorld = true);
+    bool IsDescendantOf(const SceneObject* ancestor) const;
+    // A direct child by name, or a path "a/b/c" of child names.
+    SceneObject* FindChild(std::string_view path) const;
+    // Depth-first search of the whole subtree (not including this object).
+    SceneObject* FindDescendant(std::string_view name) const;
+
+    // World space (2D; z is carried along as a plain sum of local z values).
+    Affine2 WorldMatrix() const;
+    Vec3 Position() const;
+    void SetPosition(Vec3 world);
+    float WorldRotationZ() const;
+    Vec3 LossyScale() const;
+
+    // Components.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        Attach(std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren() const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto* child : children_) {
+            if (auto* t = child->GetComponentInChildren<T>()) return t;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    bool IsDestroyed() const { return isDestroyed_; }
+
+private:
+    friend class Engine;
+    void Attach(std::unique_ptr<Component> component);
+    void DetachFromParent();
+
+    Engine* engine_;
+    std::uint64_t creationIndex_;
+    bool isActive_ = true;
+    bool isDestroyed_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace mt

@@ -1,0 +1,17 @@
+#pragma once
+// Uniform random integers. The same seed gives the same numbers on every platform.
+#include <cstdint>
+
+namespace mt {
+
+class Random {
+public:
+    virtual ~Random() = default;
+    // A uniform integer in [lower, upperExclusive); returns lower when the range is empty.
+    virtual int Range(int lower, int upperExclusive) = 0;
+    // A uniform float in [0, 1).
+    virtual float Value() = 0;
+    virtual void Seed(std::uint32_t seed) = 0;
+};
+
+}  // namespace mt

@@ -1,0 +1,148 @@
+// The frame loop: the order of work inside a frame, starts, failures, the store's commit.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/engine_fixture.h"
+
+namespace mt::testing {
+namespace {
+
+std::vector<std::string>* gTrace = nullptr;
+
+class Recorder : public ComponentOf<Recorder> {
+public:
+    std::string label = "r";
+    int updates = 0;
+    void Awake() override { Note("awake"); }
+    void Start() override { Note("start"); }
+    void Update() override {
+        ++updates;
+        Note("update");
+    }
+    void Note(const std::string& what) {
+        if (gTrace) gTrace->push_back(label + ":" + what);
+    }
+};
+
+class Thrower : public ComponentOf<Thrower> {
+public:
+    void Update() override { throw std::runtime_error("boom"); }
+};
+
+class CountingStore : public MemoryPrefStore {
+public:
+    int commits = 0;
+    void Commit() override { ++commits; }
+};
+
+class FrameLoop : public EngineFixture {
+protected:
+    void SetUp() override { gTrace = &trace; }
+    void TearDown() override { gTrace = nullptr; }
+    std::vector<std::string> trace;
+};
+
+TEST_F(FrameLoop, AwakeAtOnceStartBeforeFirstUpdateThenUpdateEveryFrame) {
+    auto& object = engine.CreateObject("a");
+    object.AddComponent<Recorder>().label = "a";
+    EXPECT_EQ(trace, (std::vector<std::string>{"r:awake"}));  // label set after Awake
+    trace.clear();
+    Step(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:start", "a:update", "a:update"}));
+}
+
+TEST_F(FrameLoop, WorkInsideAFrameRunsInItsFixedOrder) {
+    auto& object = engine.CreateObject("a");
+    auto& rec = object.AddComponent<Recorder>();
+    rec.label = "a";
+    Step();
+    trace.clear();
+    // A routine and a 0 s tween made before the frame, and an object destroyed during it.
+    engine.StartRoutine([](std::vector<std::string>& t) -> Routine {
+        co_await NextFrame{};
+        t.push_back("routine");
+    }(trace));
+    engine.Tween().LocalMoveX(object, 3, 0).OnComplete([&] { trace.push_back("tween"); });
+    auto& doomed = engine.CreateObject("doomed");
+    auto& label = engine.CreateObject("label").AddComponent<TextLabel>();
+    label.SetText("<i>ab</i>");
+    struct Farewell : ComponentOf<Farewell> {
+        void OnDestroy() override {
+            if (gTrace) gTrace->push_back("destroyed");
+        }
+    };
+    doomed.AddComponent<Farewell>();
+    engine.Destroy(&doomed);
+    EXPECT_EQ(label.CharacterCount(), 0);
+    Step();
+    // Per-frame handlers, then routines, then tweens, then destruction; layout last.
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:update", "routine", "tween", "destroyed"}));
+    EXPECT_EQ(label.CharacterCount(), 2);
+}
+
+TEST_F(FrameLoop, AThrowingHandlerIsLoggedAndTheFrameGoesOn) {
+    engine.CreateObject("bad").AddComponent<Thrower>();
+    auto& good = engine.CreateObject("good").AddComponent<Recorder>();
+    bool tweenDone = false;
+    engine.Tween().LocalMoveX(good.Object(), 1, 0).OnComplete([&] { tweenDone = true; });
+    Step(3);
+    EXPECT_EQ(good.updates, 3);
+    EXPECT_TRUE(tweenDone);
+    auto lines = engine.Log().Take();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Update failed: boom");
+}
+
+TEST_F(FrameLoop, ComponentsAddedDuringUpdateStartOnTheNextFrame) {
+    struct Spawner : ComponentOf<Spawner> {
+        Recorder* spawned = nullptr;
+        void Update() override {
+            if (!spawned) {
+                spawned = &GetEngine().CreateObject("child").AddComponent<Recorder>();
+                spawned->label = "child";
+            }
+        }
+    };
+    auto& spawner = engine.CreateObject("spawner").AddComponent<Spawner>();
+    Step();  // spawner starts and spawns
+    ASSERT_NE(spawner.spawned, nullptr);
+    EXPECT_EQ(spawner.spawned->updates, 0);
+    Step();
+    EXPECT_EQ(spawner.spawned->updates, 1);
+}
+
+TEST_F(FrameLoop, InactiveObjectsAndDisabledComponentsDoNotUpdate) {
+    auto& parent = engine.CreateObject("parent");
+    auto& child = engine.CreateObject("child", &parent);
+    auto& rec = child.AddComponent<Recorder>();
+    parent.SetActive(false);
+    Step(2);
+    EXPECT_EQ(rec.updates, 0);
+    parent.SetActive(true);
+    rec.enabled = false;
+    Step();
+    EXPECT_EQ(rec.updates, 0);
+    rec.enabled = true;
+    Step();
+    EXPECT_EQ(rec.updates, 1);
+}
+
+TEST(FrameLoopServices, StoreCommitsOnceAFrameAndTheClockFollowsGameTime) {
+    CountingStore prefs;
+    RecordingSoundPool sound;
+    RecordingLeaderboardService leaderboard;
+    ScriptedAppHost app;
+    ManualClock clock;
+    SeededRandom random;
+    clock.SetUtcMillis(1'000'000);
+    Engine engine(Services{prefs, sound, leaderboard, app, clock, random});
+    for (int i = 0; i < 60; ++i) engine.Tick(kFrame);
+    EXPECT_EQ(prefs.commits, 60);
+    EXPECT_EQ(clock.NowUtcMillis(), 1'001'000);
+    EXPECT_NEAR(engine.Time(), 1.0, 1e-9);
+    EXPECT_EQ(engine.FrameCount(), 60u);
+}
+
+}  // namespace
+}  // namespace mt::testing

@@ -1,0 +1,257 @@
+// Scene objects: copies from templates, deferred destruction, the hierarchy, picking, grids.
+#include <cmath>
+#include <string>
+
+#include "tests/support/engine_fixture.h"
+
+namespace mt::testing {
+namespace {
+
+// A board cell in miniature: a number and a reference to its own label child.
+class Cell : public ComponentOf<Cell> {
+public:
+    int number = 0;
+    TextLabel* label = nullptr;
+    SceneObject* outside = nullptr;  // something outside the cell's own tree
+    int awakeCount = 0;
+    void Awake() override { ++awakeCount; }
+    void RemapReferences(const CloneMap& map) override {
+        label = map.Map(label);
+        outside = map.Map(outside);
+    }
+};
+
+class Objects : public EngineFixture {};
+
+TEST_F(Objects, ACopyKeepsComponentValuesAndPointsIntoItself) {
+    auto& board = engine.CreateObject("board");
+    auto& tmpl = engine.CreateObject("cell");
+    tmpl.tag = "block";
+    tmpl.layer = 1;
+    tmpl.transform.localPosition = {1, 2, 0.5f};
+    auto& labelObject = engine.CreateObject("number", &tmpl);
+    auto& label = labelObject.AddComponent<TextLabel>();
+    label.SetText("8");
+    auto& sprite = tmpl.AddComponent<SpriteRenderer>();
+    sprite.color = {1, 0, 0, 1};
+    auto& cell = tmpl.AddComponent<Cell>();
+    cell.number = 8;
+    cell.label = &label;
+    cell.outside = &board;
+
+    SceneObject& copy = engine.Instantiate(tmpl, &board);
+    auto* copiedCell = copy.GetComponent<Cell>();
+    ASSERT_NE(copiedCell, nullptr);
+    EXPECT_EQ(copiedCell->number, 8);
+    EXPECT_EQ(copiedCell->awakeCount, cell.awakeCount + 1);  // copied, then its own Awake
+    EXPECT_EQ(copy.Parent(), &board);
+    EXPECT_EQ(copy.tag, "block");
+    EXPECT_EQ(copy.layer, 1);
+    EXPECT_EQ(copy.transform.localPosition, (Vec3{1, 2, 0.5f}));
+    ASSERT_NE(copy.FindChild("number"), nullptr);
+    EXPECT_EQ(copiedCell->label, copy.FindChild("number")->GetComponent<TextLabel>());
+    EXPECT_NE(copiedCell->label, &label);
+    EXPECT_EQ(copiedCell->label->Text(), "8");
+    EXPECT_EQ(copiedCell->outside, &board);
+    EXPECT_EQ(copy.GetComponent<SpriteRenderer>()->color, (Color{1, 0, 0, 1}));
+    // The copy is its own: changing it leaves the template alone.
+    copiedCell->number = 16;
+    EXPECT_EQ(cell.number, 8);
+}
+
+TEST_F(Objects, MaterialsAreSharedUntilACopyAsksForItsOwn) {
+    auto& tmpl = engine.CreateObject("tile");
+    auto& sprite = tmpl.AddComponent<SpriteRenderer>();
+    sprite.sharedMaterial = std::make_shared<Material>();
+    sprite.sharedMaterial->SetFloat("_Radius", 0.25f);
+    auto* copySprite = engine.Instantiate(tmpl).GetComponent<SpriteRenderer>();
+    EXPECT_EQ(copySprite->sharedMaterial, sprite.sharedMaterial);
+    copySprite->MaterialInstance().SetFloat("_TL", 1);
+    EXPECT_EQ(sprite.sharedMaterial->GetFloat("_TL"), 0);
+    EXPECT_EQ(copySprite->ActiveMaterial()->GetFloat("_Radius"), 0.25f);
+}
+
+TEST_F(Objects, DestroyingWaitsForTheEndOfTheFrameAndEndsTweensAndRoutines) {
+    auto& parent = engine.CreateObject("parent");
+    auto& object = engine.CreateObject("mover", &parent);
+    auto& child = engine.CreateObject("child", &object);
+    child.AddComponent<SpriteRenderer>();
+    bool isCompleted = false;
+    int steps = 0;
+    engine.Tween().LocalMoveX(object, 5, 1).OnComplete([&] { isCompleted = true; });
+    engine.Tween().Fade(*child.GetComponent<SpriteRenderer>(), 0, 1);
+    engine.StartRoutine(
+        [](int& n) -> Routine {
+            for (;;) {
+                ++n;
+                co_await NextFrame{};
+            }
+        }(steps),
+        &object);
+    Step(10);
+    engine.Destroy(&object);
+    EXPECT_TRUE(object.IsDestroyed());
+    EXPECT_TRUE(child.IsDestroyed());
+    EXPECT_EQ(parent.ChildCount(), 1);  // still there until the frame ends
+    Step();
+    EXPECT_EQ(parent.ChildCount(), 0);
+    EXPECT_EQ(engine.Find("mover"), nullptr);
+    EXPECT_EQ(engine.TweenCore().ActiveCount(), 0);
+    const int stepsAtDeath = steps;
+    Step(120);  // the sanitizer build catches any touch of the freed objects
+    EXPECT_FALSE(isCompleted);
+    EXPECT_EQ(steps, stepsAtDeath);
+    engine.Destroy(nullptr);
+}
+
+TEST_F(Objects, HierarchyFindsAndReparentsKeepingTheWorldPosition) {
+    auto& root = engine.CreateObject("root");
+    root.transform.localPosition = {2, 1, 0};
+    root.transform.localScale = {2, 2, 1};
+    auto& a = engine.CreateObject("a", &root);
+    auto& b = engine.CreateObject("b", &a);
+    b.tag = "main";
+    b.transform.localPosition = {1, 1, 0};
+    EXPECT_EQ(root.FindChild("a/b"), &b);
+    EXPECT_EQ(root.FindChild("b"), nullptr);
+    EXPECT_EQ(root.FindDescendant("b"), &b);
+    EXPECT_EQ(engine.FindWithTag("main"), &b);
+    EXPECT_EQ(b.Position(), (Vec3{4, 3, 0}));
+    b.SetParent(nullptr);
+    EXPECT_EQ(b.transform.localPosition, (Vec3{4, 3, 0}));
+    EXPECT_EQ(b.transform.localScale, (Vec3{2, 2, 1}));
+    b.SetParent(&root);
+    EXPECT_NEAR(b.transform.localPosition.x, 1, 1e-6);
+    EXPECT_NEAR(b.transform.localPosition.y, 1, 1e-6);
+    root.SetParent(&b);  // a cycle is refused
+    EXPECT_EQ(root.Parent(), nullptr);
+    a.SetActive(false);
+    EXPECT_FALSE(a.ActiveInHierarchy());
+    EXPECT_EQ(root.Child(5), nullptr);
+    EXPECT_EQ(root.Child(-1), nullptr);
+}
+
+class Picking : public EngineFixture {
+protected:
+    SceneObject& Box(const std::string& name, Vec2 at, int order, int layer = 0) {
+        auto& o = engine.CreateObject(name);
+        o.transform.localPosition = {at.x, at.y, 0};
+        o.layer = layer;
+        o.AddComponent<SpriteRenderer>().sortingOrder = order;
+        o.AddComponent<BoxCollider2D>();
+        return o;
+    }
+    std::string Hit(Vec2 p, int mask = kDefaultRaycastMask) {
+        auto hit = engine.Physics().Pick(p, mask);
+        return hit ? hit->Object().name : "";
+    }
+};
+
+TEST_F(Picking, TheColliderDrawnOnTopWins) {
+    Box("low", {0, 0}, 5);
+    auto& high = Box("high", {0.3f, 0}, 9);
+    Box("later", {0.6f, 0}, 5);
+    EXPECT_EQ(Hit({0.4f, 0}), "high");
+    high.GetComponent<BoxCollider2D>()->enabled = false;
+    EXPECT_EQ(Hit({0.4f, 0}), "later");  // same order: the later object is drawn on top
+    EXPECT_EQ(Hit({-0.4f, 0}), "low");
+    EXPECT_EQ(Hit({5, 5}), "");
+}
+
+TEST_F(Picking, SortingGroupsLayersAndInactiveObjectsDecide) {
+    auto& group = engine.CreateObject("popup");
+    group.AddComponent<SortingGroup>().sortingOrder = 100;
+    auto& button = Box("button", {0, 0}, 0);
+    button.SetParent(&group);
+    Box("board", {0, 0}, 50);
+    EXPECT_EQ(Hit({0, 0}), "button");
+    auto& mover = Box("mover", {0, 0}, 500, kIgnoreRaycastLayer);
+    EXPECT_EQ(Hit({0, 0}), "button");
+    EXPECT_EQ(Hit({0, 0}, LayerBit(kIgnoreRaycastLayer)), "mover");
+    group.SetActive(false);
+    EXPECT_EQ(Hit({0, 0}), "board");
+    mover.layer = 0;
+    EXPECT_EQ(Hit({0, 0}), "mover");
+}
+
+TEST_F(Picking, RotatedAndScaledCollidersAndDirectionalRays) {
+    auto& box = Box("box", {3, 0}, 0);
+    box.transform.localScale = {2, 0.5f, 1};
+    box.transform.localEulerAngles = {0, 0, 90};  // now 0.5 wide and 2 tall
+    EXPECT_EQ(Hit({3, 0.9f}), "box");
+    EXPECT_EQ(Hit({3.4f, 0}), "");
+    auto ray = engine.Physics().Raycast({0, 0}, {1, 0}, 10);
+    ASSERT_TRUE(ray);
+    EXPECT_NEAR(ray->distance, 2.75f, 1e-4);
+    EXPECT_FALSE(engine.Physics().Raycast({0, 0}, {1, 0}, 2.5f));
+    EXPECT_FALSE(engine.Physics().Raycast({0, 0}, {-1, 0}, 10));
+    // A short probe that starts inside a collider finds it at once.
+    auto probe = engine.Physics().Raycast({3, 0.5f}, {0, 1}, 0.1f);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->distance, 0);
+}
+
+struct GridCase {
+    int columns;
+    int children;
+    std::vector<std::pair<int, Vec2>> expected;  // child index, position
+};
+
+void PrintTo(const GridCase& c, std::ostream* os) {
+    *os << c.columns << " columns, " << c.children << " children";
+}
+
+class GridLayouts : public EngineFixture, public ::testing::WithParamInterface<GridCase> {};
+
+TEST_P(GridLayouts, ReadingOrderCentredOneCellApart) {
+    const GridCase& c = GetParam();
+    auto& grid = engine.CreateObject("grid");
+    auto& layout = grid.AddComponent<GridLayout>();
+    layout.columns = c.columns;
+    std::vector<SceneObject*> kids;
+    for (int i = 0; i < c.children; ++i) {
+        kids.push_back(&engine.CreateObject("c" + std::to_string(i), &grid));
+        kids.back()->transform.localPosition.z = 0.25f;
+    }
+    Step();
+    for (const auto& [index, at] : c.expected) {
+        EXPECT_EQ(kids.at(static_cast<std::size_t>(index))->transform.localPosition,
+                  (Vec3{at.x, at.y, 0.25f}))
+            << "child " << index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridLayouts,
+    ::testing::Values(
+        GridCase{3, 9, {{0, {-1, 1}}, {1, {0, 1}}, {2, {1, 1}}, {4, {0, 0}}, {8, {1, -1}}}},
+        // An even column count lands on half units.
+        GridCase{4, 8, {{0, {-1.5f, 0.5f}}, {1, {-0.5f, 0.5f}}, {3, {1.5f, 0.5f}}, {4, {-1.5f, -0.5f}}}},
+        GridCase{2, 3, {{0, {-0.5f, 0.5f}}, {1, {0.5f, 0.5f}}, {2, {-0.5f, -0.5f}}}},
+        GridCase{1, 1, {{0, {0, 0}}}}));
+
+TEST_F(Objects, GridSkipsInactiveChildrenAndLeavesTweenedChildrenBetweenChanges) {
+    auto& grid = engine.CreateObject("grid");
+    auto& layout = grid.AddComponent<GridLayout>();
+    layout.columns = 2;
+    layout.cellSize = {2, 2};
+    auto& a = engine.CreateObject("a", &grid);
+    auto& gap = engine.CreateObject("gap", &grid);
+    auto& b = engine.CreateObject("b", &grid);
+    gap.SetActive(false);
+    Step();
+    EXPECT_EQ(a.transform.localPosition, (Vec3{-1, 0, 0}));
+    EXPECT_EQ(b.transform.localPosition, (Vec3{1, 0, 0}));
+    b.transform.localPosition.y = 7;  // a tween moving a cell
+    Step();
+    EXPECT_EQ(b.transform.localPosition.y, 7);
+    gap.SetActive(true);
+    Step();
+    EXPECT_EQ(b.transform.localPosition, (Vec3{-1, -1, 0}));
+    layout.cellSize = {1, 1};
+    Step();
+    EXPECT_EQ(b.transform.localPosition, (Vec3{-0.5f, -0.5f, 0}));
+}
+
+}  // namespace
+}  // namespace mt::testing

@@ -1,0 +1,41 @@
+# Shared by ./play and ./test: installs the Debian packages a build needs when they are missing.
+# Usage: ensure_packages pkg...
+
+say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        say "Debian packages: all present"
+        return 0
+    fi
+    say "Installing Debian packages: ${missing[*]}"
+    local run=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            run=(sudo)
+        else
+            echo "error: need root or sudo to install: ${missing[*]}" >&2
+            return 1
+        fi
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    if ! "${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+        "${run[@]}" apt-get update
+        "${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# What building the game and its tests needs.
+BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
+                libbenchmark-dev libsqlite3-dev)
+# What the WebAssembly build of the core needs.
+WEB_PACKAGES=(emscripten node-acorn binaryen nodejs)
+
+jobs_count() { nproc 2>/dev/null || echo 2; }
