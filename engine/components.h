@@ -74,6 +74,9 @@ public:
     int CharacterCount() const { return layout_.characterCount; }
     const RichTextLayout& Layout() const { return layout_; }
     bool IsLayoutDirty() const { return isDirty_; }
+    void OnLayout() override {
+        if (isDirty_) ForceLayout();
+    }
 
 private:
     std::string text_;
@@ -113,6 +116,9 @@ public:
     // Lays out again only when the children, their active states, the cell size or the column
     // count changed since the last layout (so tweens may move a child between changes).
     void LayoutIfChanged();
+    void OnLayout() override {
+        if (enabled && Object().ActiveInHierarchy()) LayoutIfChanged();
+    }
 
 private:
     std::vector<const SceneObject*> laidOut_;

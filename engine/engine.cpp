@@ -20,14 +20,8 @@ Engine::~Engine() {
     routines_.StopAll();
 }
 
-void Engine::Guard(std::string_view what, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        log_.Write(std::string(what) + " failed: " + e.what());
-    } catch (...) {
-        log_.Write(std::string(what) + " failed: unknown exception");
-    }
+void Engine::LogFailure(std::string_view what, const char* reason) {
+    log_.Write(std::string(what) + " failed: " + reason);
 }
 
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
@@ -189,14 +183,7 @@ void Engine::SweepDestroyed() {
 
 void Engine::RunLayout() {
     for (SceneObject* o : objects_) {
-        const bool isActive = o->ActiveInHierarchy();
-        for (auto& c : o->components_) {
-            if (auto* text = dynamic_cast<TextLabel*>(c.get())) {
-                if (text->IsLayoutDirty()) text->ForceLayout();
-            } else if (auto* grid = dynamic_cast<GridLayout*>(c.get())) {
-                if (isActive && grid->enabled) grid->LayoutIfChanged();
-            }
-        }
+        for (auto& c : o->components_) c->OnLayout();
     }
 }
 

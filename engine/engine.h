@@ -1,6 +1,7 @@
 #pragma once
 // The engine: owns the scene, runs one frame per Tick, and hands the game its services.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,7 +69,16 @@ public:
     void StopRoutine(RoutineRunner::Id id) { routines_.Stop(id); }
 
     // Runs `fn`, writing anything it throws to the log instead of letting it out.
-    void Guard(std::string_view what, const std::function<void()>& fn);
+    template <class F>
+    void Guard(std::string_view what, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            LogFailure(what, e.what());
+        } catch (...) {
+            LogFailure(what, "unknown exception");
+        }
+    }
 
     TweenEngine& TweenCore() { return tweens_; }
     SceneTweens& Tween() { return sceneTweens_; }
@@ -89,6 +99,7 @@ public:
     void OnComponentAdded(Component& component);
 
 private:
+    void LogFailure(std::string_view what, const char* reason);
     void RunStarts();
     void RunUpdates();
     void SweepDestroyed();

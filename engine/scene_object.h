@@ -55,6 +55,8 @@ public:
     virtual void Start() {}
     virtual void Update() {}
     virtual void OnDestroy() {}
+    // The engine's layout phase at the end of every frame (grids, text).
+    virtual void OnLayout() {}
 
     // Copying from templates. Components that hold references into their own object tree
     // remap them in RemapReferences.
