@@ -1,0 +1,330 @@
+#include "platform/sqlite_pref_store.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <utility>
+
+namespace mt {
+namespace {
+
+// Durability: the file runs in write-ahead-log mode with synchronous=NORMAL. A commit then
+// writes the frame's pages to the log with write() and returns without fsync; the data is in
+// the operating system's cache, which survives the game being killed (SIGKILL, a crash, the
+// phone reclaiming the app), so a committed frame is never lost and WAL recovery never replays
+// half a frame. Only a power cut or kernel crash can drop the last few frames, and even then
+// the file stays consistent. FULL would add an fsync to every frame (sixty a second) for
+// protection against power loss that saved progress does not need.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+std::string ReasonOf(int code) {
+    switch (code & 0xff) {
+        case SQLITE_NOTADB:
+            return "it is not a database file";
+        case SQLITE_CORRUPT:
+            return "the database is damaged";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "another program has it locked";
+        case SQLITE_READONLY:
+            return "it is read-only";
+        case SQLITE_CANTOPEN:
+            return "it cannot be opened (its folder is missing or not accessible)";
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return "permission denied";
+        case SQLITE_FULL:
+            return "the disk is full";
+        case SQLITE_IOERR:
+            return "the disk reported a read or write error";
+        default:
+            return sqlite3_errstr(code);
+    }
+}
+
+std::string Describe(sqlite3* db, int code) {
+    std::string text = ReasonOf(code);
+    if (db != nullptr) {
+        const char* message = sqlite3_errmsg(db);
+        if (message != nullptr && text != message) text += std::string(" [") + message + "]";
+    }
+    return text;
+}
+
+// Runs one statement to the end. `firstValue`, when given, receives the first column of the
+// first row.
+int Run(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return code;
+    }
+    bool isFirstRow = true;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (isFirstRow && firstValue != nullptr) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            *firstValue = text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
+        }
+        isFirstRow = false;
+    }
+    sqlite3_finalize(statement);
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+// SQLite reads names beginning with "file:" as URIs; a save file's name is only ever a name.
+std::string PlainFileName(const std::string& path) {
+    return path.rfind("file:", 0) == 0 ? "./" + path : path;
+}
+
+// The path as the path part of a file: URI, with everything but letters, digits and "/-._~"
+// percent-encoded.
+std::string UriPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || c == '/' || c == '-' || c == '.' || c == '_' ||
+            c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0f];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+SqlitePrefStore::SqlitePrefStore(std::string path, LogFunction log)
+    : path_(std::move(path)), log_(std::move(log)) {
+    Open();
+}
+
+SqlitePrefStore::~SqlitePrefStore() {
+    Commit();
+    if (IsPersistent() && !pending_.empty()) {
+        Log("Saved progress '" + path_ + "': closing with " + std::to_string(pending_.size()) +
+            " unsaved changes.");
+    }
+    Close();
+}
+
+void SqlitePrefStore::Open() {
+    const std::string fileName = PlainFileName(path_);
+    int code = sqlite3_open_v2(fileName.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                               nullptr);
+    if (code != SQLITE_OK) {
+        RunInMemory(Describe(db_, code));
+        return;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMillis);
+    // SQLite opens a file it may not write read-only without saying so. What can be read is
+    // still loaded.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        std::string reason = ReasonOf(SQLITE_READONLY);
+        std::string error;
+        if (!LoadReadOnly(error)) {
+            values_.clear();
+            reason += " and cannot be read: " + error;
+        }
+        RunInMemory(reason);
+        return;
+    }
+    // Reading the schema reads the file's header: a file that is not a database, or one another
+    // program holds locked, is found here, before anything is written.
+    code = Run(db_, "SELECT count(*) FROM sqlite_master");
+    if (code != SQLITE_OK) {
+        RunInMemory(Describe(db_, code));
+        return;
+    }
+    // Where the file system offers no write-ahead log SQLite keeps its rollback journal, which is
+    // just as safe when the game is killed.
+    code = Run(db_, "PRAGMA journal_mode=WAL");
+    if (code == SQLITE_OK) code = Run(db_, "PRAGMA synchronous=NORMAL");
+    if (code == SQLITE_OK) code = Run(db_, kSchema);
+    if (code != SQLITE_OK) {
+        RunInMemory(Describe(db_, code));
+        return;
+    }
+    std::string error;
+    if (!LoadRows(error)) {
+        values_.clear();
+        RunInMemory(error);
+        return;
+    }
+    code = sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr);
+    if (code != SQLITE_OK) {
+        values_.clear();
+        RunInMemory(Describe(db_, code));
+    }
+}
+
+bool SqlitePrefStore::LoadReadOnly(std::string& error) {
+    auto loadIfSaved = [&](std::string& failure) {
+        std::string tableCount;
+        const int code =
+            Run(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+                &tableCount);
+        if (code != SQLITE_OK) {
+            failure = Describe(db_, code);
+            return false;
+        }
+        return tableCount != "1" || LoadRows(failure);
+    };
+    if (loadIfSaved(error)) return true;
+    // A write-ahead-log file cannot be read through a read-only connection when its shared
+    // memory file is missing and the folder is read-only too. Read it once more as a file
+    // nobody changes; the values are only shown, never written back.
+    values_.clear();
+    Close();
+    const std::string uri = "file:" + UriPath(path_) + "?mode=ro&immutable=1";
+    const int code =
+        sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (code != SQLITE_OK) {
+        error = Describe(db_, code);
+        return false;
+    }
+    std::string second;
+    if (loadIfSaved(second)) return true;
+    values_.clear();
+    return false;
+}
+
+bool SqlitePrefStore::LoadRows(std::string& error) {
+    sqlite3_stmt* select = nullptr;
+    int code = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &select, nullptr);
+    if (code != SQLITE_OK) {
+        error = Describe(db_, code);
+        sqlite3_finalize(select);
+        return false;
+    }
+    // Rows the game never writes (edited by hand or by another program) read as 0.
+    int oddRows = 0;
+    std::string firstOddKey;
+    while ((code = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        const int keyBytes = sqlite3_column_bytes(select, 0);
+        if (keyText == nullptr || keyBytes < 0) {
+            if (oddRows++ == 0) firstOddKey = "(no key)";
+            continue;
+        }
+        std::string key(keyText, static_cast<std::size_t>(keyBytes));
+        int value = 0;
+        bool isOdd = true;
+        if (sqlite3_column_type(select, 1) == SQLITE_INTEGER) {
+            const sqlite3_int64 stored = sqlite3_column_int64(select, 1);
+            if (stored >= std::numeric_limits<int>::min() &&
+                stored <= std::numeric_limits<int>::max()) {
+                value = static_cast<int>(stored);
+                isOdd = false;
+            }
+        }
+        if (isOdd && oddRows++ == 0) firstOddKey = key;
+        values_[std::move(key)] = value;
+    }
+    sqlite3_finalize(select);
+    if (code != SQLITE_DONE) {
+        error = Describe(db_, code);
+        return false;
+    }
+    if (oddRows > 0) {
+        Log("Saved progress '" + path_ + "': " + std::to_string(oddRows) +
+            (oddRows == 1 ? " entry holds" : " entries hold") +
+            " no 32-bit integer and reads as 0 (first: '" + firstOddKey + "').");
+    }
+    return true;
+}
+
+int SqlitePrefStore::GetInt(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+
+void SqlitePrefStore::SetInt(const std::string& key, int value) {
+    values_[key] = value;
+    if (IsPersistent()) pending_[key] = value;
+}
+
+bool SqlitePrefStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
+
+std::map<std::string, int> SqlitePrefStore::All() const {
+    return values_;
+}
+
+void SqlitePrefStore::Commit() {
+    if (!IsPersistent() || pending_.empty()) return;
+    std::string error;
+    if (!WritePending(error)) {
+        if (!isCommitFailing_) {
+            isCommitFailing_ = true;
+            Log("Saved progress '" + path_ + "' could not be written (" + error +
+                "); keeping the changes and trying again.");
+            // Retries must not stall every frame for the whole lock timeout.
+            sqlite3_busy_timeout(db_, 0);
+        }
+        return;
+    }
+    pending_.clear();
+    if (isCommitFailing_) {
+        isCommitFailing_ = false;
+        sqlite3_busy_timeout(db_, kBusyTimeoutMillis);
+        Log("Saved progress '" + path_ + "' is being written again.");
+    }
+}
+
+bool SqlitePrefStore::WritePending(std::string& error) {
+    int code = Run(db_, "BEGIN IMMEDIATE");
+    if (code != SQLITE_OK) {
+        error = Describe(db_, code);
+        return false;
+    }
+    for (const auto& [key, value] : pending_) {
+        sqlite3_reset(upsert_);
+        sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_bind_int(upsert_, 2, value);
+        code = sqlite3_step(upsert_);
+        if (code != SQLITE_DONE) break;
+    }
+    if (code == SQLITE_DONE || code == SQLITE_OK) code = Run(db_, "COMMIT");
+    if (code != SQLITE_OK) {
+        error = Describe(db_, code);
+    }
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (code != SQLITE_OK) {
+        if (sqlite3_get_autocommit(db_) == 0) Run(db_, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+void SqlitePrefStore::RunInMemory(const std::string& reason) {
+    Close();
+    pending_.clear();
+    Log("Saved progress '" + path_ + "' cannot be used: " + reason +
+        ". Progress is kept in memory for this run only; the file is left as it is.");
+}
+
+void SqlitePrefStore::Close() {
+    sqlite3_finalize(upsert_);
+    upsert_ = nullptr;
+    // sqlite3_close_v2 accepts null; it returns SQLITE_OK once no statement is left open.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void SqlitePrefStore::Log(const std::string& line) const {
+    if (log_) log_(line);
+}
+
+}  // namespace mt

@@ -1,0 +1,46 @@
+#pragma once
+// Temporary folders, file bytes and a plain SQLite connection for the save-file tests.
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace mt::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+bool FileExists(const std::string& path);
+// The file's bytes; empty when it cannot be read.
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// A connection of our own to a save file, next to the store under test.
+class RawDb {
+public:
+    explicit RawDb(const std::string& path);
+    ~RawDb();
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+    // Runs SQL; returns SQLite's result code.
+    int Exec(const std::string& sql);
+    // The first column of every row, as text ("NULL" for null).
+    std::vector<std::string> Column(const std::string& sql);
+    sqlite3* Handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace mt::testing
