@@ -66,12 +66,16 @@ void GridLayout::LayoutIfChanged() {
 }
 
 bool BoxCollider2D::ContainsWorldPoint(Vec2 world) const {
-    const Vec2 local = Object().WorldMatrix().Inverse().Apply(world) - offset;
+    const Affine2 m = Object().WorldMatrix();
+    if (std::fabs(m.Determinant()) < 1e-12f) return false;  // scaled to nothing: no area
+    const Vec2 local = m.Inverse().Apply(world) - offset;
     return std::fabs(local.x) <= size.x / 2 && std::fabs(local.y) <= size.y / 2;
 }
 
 std::optional<float> BoxCollider2D::IntersectSegment(Vec2 from, Vec2 to) const {
-    const Affine2 inv = Object().WorldMatrix().Inverse();
+    const Affine2 m = Object().WorldMatrix();
+    if (std::fabs(m.Determinant()) < 1e-12f) return std::nullopt;
+    const Affine2 inv = m.Inverse();
     const Vec2 a = inv.Apply(from) - offset;
     const Vec2 b = inv.Apply(to) - offset;
     const Vec2 d = b - a;

@@ -34,7 +34,7 @@ ensure_packages() {
 
 # What building the game and its tests needs.
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
-                libbenchmark-dev libsqlite3-dev)
+                libbenchmark-dev libsqlite3-dev nlohmann-json3-dev)
 # What the WebAssembly build of the core needs.
 WEB_PACKAGES=(emscripten node-acorn binaryen nodejs)
 

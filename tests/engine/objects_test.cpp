@@ -191,6 +191,22 @@ TEST_F(Picking, RotatedAndScaledCollidersAndDirectionalRays) {
     EXPECT_EQ(probe->distance, 0);
 }
 
+TEST_F(Picking, SomethingScaledToNothingTakesNoTouches) {
+    // A closed popup: scale 0, with a full-screen blocker inside.
+    auto& popup = engine.CreateObject("popup");
+    popup.transform.localScale = {0, 0, 0};
+    auto& blocker = Box("blocker", {0, 0}, 100);
+    blocker.SetParent(&popup, false);
+    blocker.transform.localScale = {20, 20, 1};
+    Box("cell", {3, 3}, 0);
+    EXPECT_EQ(Hit({3, 3}), "cell");
+    EXPECT_FALSE(engine.Physics().Raycast({-5, 3}, {1, 0}, 6));
+    popup.transform.localScale = {1, 0, 1};  // flattened, like a cleaned cell
+    EXPECT_EQ(Hit({0, 0}), "");
+    popup.transform.localScale = {1, 1, 1};
+    EXPECT_EQ(Hit({3, 3}), "blocker");
+}
+
 struct GridCase {
     int columns;
     int children;

@@ -1,5 +1,6 @@
-// A quick look at the engine core working end to end, on every platform it is built for: a small
-// board is laid out, tweened, touched and timed by a routine, and a failing callback is survived.
+// A quick look at the core working end to end, on every platform it is built for: a small board
+// is laid out, tweened, touched and timed by a routine, a failing callback is survived, and the
+// game's scene starts and builds its first board.
 // Prints one line of JSON and exits 0 when everything behaved, 1 otherwise. The WebAssembly build
 // runs it under Node, so the web toolchain's exceptions, coroutines and maths are checked too.
 #include <cmath>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/game.h"
+#include "game/main_script.h"
+#include "game/shipped_documents.h"
 #include "platform/manual_clock.h"
 #include "platform/memory_pref_store.h"
 #include "platform/recording_leaderboard_service.h"
@@ -91,6 +95,22 @@ int main() {
     auto hit = engine.Physics().Pick({-0.5f, -1.5f});
     check.Expect(hit && &hit->Object() == cells[13], "picking");
     check.Expect(prefs.GetInt("coins") == 5, "store");
+
+    // The game's own scene on the same engine: started, its first board built.
+    {
+        MemoryPrefStore gamePrefs;
+        Engine gameEngine(Services{gamePrefs, sound, leaderboard, app, clock, random});
+        GameOptions options;
+        options.levelDocument = std::string(ShippedLevelDocument());
+        options.dailyDocument = std::string(ShippedDailyDocument());
+        Game game(gameEngine, options);
+        for (int frame = 0; frame < 30; ++frame) gameEngine.Tick(1.0 / 60.0);
+        check.Expect(!game.Main().allBlocks.empty(), "game board built");
+        check.Expect(gamePrefs.GetInt("update") == 8, "game start-up");
+        for (const auto& line : gameEngine.Log().Lines()) {
+            check.Expect(line.find("failed") == std::string::npos, "game log: " + line);
+        }
+    }
 
     std::string failures;
     for (const auto& f : check.failures) failures += (failures.empty() ? "\"" : ",\"") + f + "\"";

@@ -1,0 +1,449 @@
+#include "frontends/headless/simulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "game/block_script.h"
+#include "game/game.h"
+#include "game/level_document.h"
+#include "game/level_reader.h"
+#include "game/main_script.h"
+#include "game/shipped_documents.h"
+#include "platform/manual_clock.h"
+#include "platform/memory_pref_store.h"
+#include "platform/recording_leaderboard_service.h"
+#include "platform/recording_sound_pool.h"
+#include "platform/scripted_app_host.h"
+#include "platform/seeded_random.h"
+#include "platform/sqlite_pref_store.h"
+#include "platform/system_clock.h"
+#include "platform/utc_time.h"
+#include "progress/daily_challenge.h"
+
+namespace mt {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+using Json = nlohmann::ordered_json;
+
+// A script line that cannot be carried out.
+struct BadLine {
+    std::string reason;
+};
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+long long ParseWhole(const std::string& text, const char* what) {
+    std::size_t used = 0;
+    long long value = 0;
+    try {
+        value = std::stoll(text, &used, 10);
+    } catch (...) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size()) throw BadLine{std::string(what) + " \"" + text + "\" is not a whole number"};
+    return value;
+}
+
+double ParseSeconds(const std::string& text) {
+    std::size_t used = 0;
+    double value = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (...) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || !(value >= 0) || value > 1e6) {
+        throw BadLine{"\"" + text + "\" is not a number of seconds"};
+    }
+    return value;
+}
+
+void ExpectArgs(const std::vector<std::string>& w, std::size_t count) {
+    if (w.size() != count + 1) {
+        throw BadLine{w[0] + " takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s")};
+    }
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Round half to even, as the game compares target codes.
+long long RoundHalfEven(double v) { return static_cast<long long>(std::nearbyint(v)); }
+
+}  // namespace
+
+struct Simulator::Impl {
+    SimulatorOptions options;
+    std::unique_ptr<PrefStore> prefs;
+    RecordingSoundPool sound;
+    RecordingLeaderboardService leaderboard;
+    ScriptedAppHost app;
+    ManualClock clock;
+    SeededRandom random;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Game> game;
+    std::string levelDoc{ShippedLevelDocument()};
+    std::string dailyDoc{ShippedDailyDocument()};
+    std::vector<std::string> storeLog;  // the store's own reports, before the engine exists
+    bool isTouchDown = false;
+    Vec2 touchWorld;
+
+    explicit Impl(SimulatorOptions o) : options(std::move(o)) {
+        clock.SetUtcMillis(SystemClock().NowUtcMillis());
+        if (options.prefsFile) {
+            prefs = std::make_unique<SqlitePrefStore>(
+                *options.prefsFile, [this](const std::string& line) { Log(line); });
+        } else {
+            prefs = std::make_unique<MemoryPrefStore>();
+        }
+        app.SetEditor(options.isEditor);
+        engine = std::make_unique<Engine>(Services{*prefs, sound, leaderboard, app, clock, random});
+        for (const auto& line : storeLog) engine->Log().Write(line);
+        storeLog.clear();
+    }
+
+    void Log(const std::string& line) {
+        if (engine) {
+            engine->Log().Write(line);
+        } else {
+            storeLog.push_back(line);
+        }
+    }
+
+    MainScript& Main() {
+        if (!game) throw BadLine{"the scene is not started (use start)"};
+        return game->Main();
+    }
+
+    void Frames(long long n) {
+        for (long long i = 0; i < n && !HasQuit(); ++i) engine->Tick(kFrame);
+    }
+    bool HasQuit() const { return app.QuitRequests() > 0; }
+
+    // The playable cells of the board in play.
+    const std::vector<Cell*>& Board() { return Main().allBlocks; }
+
+    Vec2 CellCentre(const std::string& arg) {
+        const long long index = ParseWhole(arg, "cell");
+        const auto& board = Board();
+        if (index < 0 || index >= static_cast<long long>(board.size())) {
+            throw BadLine{"cell " + arg + " is outside the board in play (" + std::to_string(board.size()) + " cells)"};
+        }
+        const Vec3 p = board[static_cast<std::size_t>(index)]->Position();
+        return {p.x, p.y};
+    }
+
+    Vec2 Screen(Vec2 world) const { return engine->MainCamera().WorldToScreen(world); }
+
+    void Down(Vec2 world) {
+        if (isTouchDown) engine->GetInput().PointerUp(0, Screen(touchWorld));
+        touchWorld = world;
+        isTouchDown = true;
+        engine->GetInput().PointerDown(0, Screen(world));
+        Frames(1);
+    }
+    void Move(Vec2 world) {
+        if (!isTouchDown) throw BadLine{"move without a touch down"};
+        touchWorld = world;
+        engine->GetInput().PointerMove(0, Screen(world));
+        Frames(1);
+    }
+    void Up() {
+        if (!isTouchDown) throw BadLine{"up without a touch down"};
+        isTouchDown = false;
+        engine->GetInput().PointerUp(0, Screen(touchWorld));
+        Frames(1);
+    }
+
+    // The object whose target code is `code` as the game compares it: a whole number exactly,
+    // a decimal at its written precision (0.27 matches any z with round(z * 100) = 27).
+    SceneObject* FindTarget(const std::string& code) {
+        double value = 0;
+        std::size_t used = 0;
+        try {
+            value = std::stod(code, &used);
+        } catch (...) {
+            used = 0;
+        }
+        if (used == 0 || used != code.size()) throw BadLine{"\"" + code + "\" is not a target code"};
+        const auto dot = code.find('.');
+        const int digits = dot == std::string::npos ? 0 : static_cast<int>(code.size() - dot - 1);
+        const double scale = std::pow(10.0, digits);
+        SceneObject* best = nullptr;
+        for (SceneObject* o : engine->Objects()) {
+            if (o->IsDestroyed() || !o->GetComponent<BoxCollider2D>()) continue;
+            const double z = o->transform.localPosition.z;
+            const bool isMatch = digits == 0 ? z == value
+                                             : RoundHalfEven(z * scale) == RoundHalfEven(value * scale);
+            if (!isMatch) continue;
+            // Prefer an object that is shown; among equals the first made.
+            if (!best || (!best->ActiveInHierarchy() && o->ActiveInHierarchy())) best = o;
+        }
+        if (!best) throw BadLine{"no object in the scene carries the target code " + code};
+        return best;
+    }
+
+    Vec2 CentreOf(SceneObject& o) {
+        auto* collider = o.GetComponent<BoxCollider2D>();
+        const Vec2 local = collider ? collider->offset : Vec2{};
+        return o.WorldMatrix().Apply(local);
+    }
+
+    std::vector<int> PathIndices(const std::vector<Cell*>& path) {
+        std::vector<int> out;
+        const auto& board = Board();
+        for (Cell* c : path) {
+            auto it = std::find(board.begin(), board.end(), c);
+            out.push_back(it == board.end() ? -1 : static_cast<int>(it - board.begin()));
+        }
+        return out;
+    }
+};
+
+Simulator::Simulator(SimulatorOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Simulator::~Simulator() = default;
+
+bool Simulator::LoadDocuments(std::ostream& err) {
+    bool isOk = true;
+    auto load = [&](const std::optional<std::string>& file, DocumentKind kind, std::string& into) {
+        if (!file) return;
+        auto text = ReadFile(*file);
+        if (!text) {
+            err << *file << ":1: cannot read the file\n";
+            isOk = false;
+            return;
+        }
+        const LevelCheckResult result = CheckLevelDocument(*text, *file, kind);
+        for (const auto& e : result.errors) err << e << "\n";
+        if (!result.IsOk()) {
+            isOk = false;
+            return;
+        }
+        into = *text;
+    };
+    load(impl_->options.levelsFile, DocumentKind::Levels, impl_->levelDoc);
+    load(impl_->options.dailyFile, DocumentKind::Daily, impl_->dailyDoc);
+    return isOk;
+}
+
+std::string Simulator::PrefsJson() {
+    Json j = Json::object();
+    for (const auto& [key, value] : impl_->prefs->All()) j[key] = value;
+    return j.dump();
+}
+
+std::string Simulator::StateJson() {
+    Impl& s = *impl_;
+    Json j = Json::object();
+    if (s.game) {
+        MainScript& m = s.game->Main();
+        LevelReader& levels = s.game->Levels();
+        j["gameScreen"] = ToString(m.gameScreen);
+        j["transitioning"] = m.transitioning;
+        j["levelNumber"] = m.levelNumber;
+        j["levelNum"] = levels.levelNum;
+        j["stages"] = levels.stages;
+        j["currentStage"] = levels.currentStage;
+        j["targetScore"] = m.targetScore;
+        j["scores"] = m.scores;
+        j["coins"] = s.prefs->GetInt("coins");
+        j["onDailyChallenge"] = m.onDailyChallenge;
+        j["hasLost"] = m.hasLost;
+        j["movingFinished"] = m.movingFinished;
+        j["isLegalMove"] = m.isLegalMove;
+        j["canUndo"] = m.canUndo;
+        j["isNightMode"] = m.isNightMode;
+        j["isSoundOn"] = m.isSoundOn;
+        SceneObject* boardObject = m.onDailyChallenge && s.game->Daily().level ? s.game->Daily().level : m.level;
+        auto* grid = boardObject ? boardObject->GetComponent<GridLayout>() : nullptr;
+        j["columns"] = grid ? grid->columns : 0;
+        Json board = Json::array();
+        for (Cell* c : m.allBlocks) {
+            auto* block = c ? c->GetComponent<blockScript>() : nullptr;
+            board.push_back(block ? block->number : 0);
+        }
+        j["board"] = board;
+        j["pathNumber"] = m.pathNumber;
+        j["livePath"] = s.PathIndices(m.livePath);
+        Json completed = Json::array();
+        for (std::size_t i = 0; i < m.completedPaths.size(); ++i) {
+            std::vector<int> whole = s.PathIndices(m.completedPaths[i]);
+            if (i < m.allComboPaths.size()) {
+                for (const auto& segment : m.allComboPaths[i]) {
+                    for (int index : s.PathIndices(segment)) whole.push_back(index);
+                }
+            }
+            completed.push_back(whole);
+        }
+        j["completedPaths"] = completed;
+        Json texts = Json::object();
+        auto text = [](TextLabel* label) { return label ? label->Text() : std::string(); };
+        texts["scoreText"] = text(m.scoreText);
+        texts["highScoreText"] = text(m.highScoreText);
+        texts["progressTxt"] = text(m.progressTxt);
+        TextLabel* gameOver = m.gameOverText ? m.gameOverText->GetComponentInChildren<TextLabel>() : nullptr;
+        texts["gameOverText"] = text(gameOver);
+        texts["chestText"] = text(m.chestText);
+        j["texts"] = texts;
+        Json played = Json::array();
+        for (const auto& p : s.sound.TakePlayed()) {
+            auto it = std::find(m.sounds.begin(), m.sounds.end(), p.soundId);
+            if (it != m.sounds.end()) played.push_back(static_cast<int>(it - m.sounds.begin()));
+        }
+        j["sounds"] = played;
+    }
+    j["log"] = s.engine->Log().Take();
+    Json reports = Json::array();
+    for (const auto& r : s.leaderboard.TakeReports()) reports.push_back(Json::array({r.score, r.leaderboardId}));
+    j["leaderboard"] = reports;
+    return j.dump();
+}
+
+bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream& out, std::ostream& err) {
+    Impl& s = *impl_;
+    std::string line = rawLine.substr(0, rawLine.find('#'));
+    const std::vector<std::string> w = Words(line);
+    if (w.empty()) return true;
+    try {
+        const std::string& cmd = w[0];
+        if (cmd == "now") {
+            ExpectArgs(w, 1);
+            auto millis = ParseIsoUtc(w[1]);
+            if (!millis) throw BadLine{"\"" + w[1] + "\" is not a UTC time like 2026-12-22T08:00:00Z"};
+            s.clock.SetUtcMillis(*millis);
+        } else if (cmd == "seed") {
+            ExpectArgs(w, 1);
+            s.random.Seed(static_cast<std::uint32_t>(ParseWhole(w[1], "seed")));
+        } else if (cmd == "pref") {
+            ExpectArgs(w, 2);
+            const long long v = ParseWhole(w[2], "value");
+            if (v < INT32_MIN || v > INT32_MAX) throw BadLine{"value " + w[2] + " does not fit an integer"};
+            s.prefs->SetInt(w[1], static_cast<int>(v));
+        } else if (cmd == "start") {
+            ExpectArgs(w, 0);
+            if (s.game) throw BadLine{"the scene is already started"};
+            GameOptions options;
+            options.levelDocument = s.levelDoc;
+            options.dailyDocument = s.dailyDoc;
+            s.game = std::make_unique<Game>(*s.engine, options);
+        } else if (cmd == "run") {
+            ExpectArgs(w, 1);
+            s.Main();
+            s.Frames(static_cast<long long>(std::ceil(ParseSeconds(w[1]) / kFrame - 1e-9)));
+        } else if (cmd == "frames") {
+            ExpectArgs(w, 1);
+            s.Main();
+            const long long n = ParseWhole(w[1], "frame count");
+            if (n < 0) throw BadLine{"frame count " + w[1] + " is negative"};
+            s.Frames(n);
+        } else if (cmd == "tap") {
+            ExpectArgs(w, 1);
+            s.Main();
+            SceneObject* target = s.FindTarget(w[1]);
+            s.Down(s.CentreOf(*target));
+            s.Up();
+        } else if (cmd == "down") {
+            ExpectArgs(w, 1);
+            s.Down(s.CellCentre(w[1]));
+        } else if (cmd == "move") {
+            ExpectArgs(w, 1);
+            s.Move(s.CellCentre(w[1]));
+        } else if (cmd == "up") {
+            ExpectArgs(w, 0);
+            s.Main();
+            s.Up();
+        } else if (cmd == "path") {
+            if (w.size() < 2) throw BadLine{"path takes at least one cell"};
+            std::vector<Vec2> points;
+            for (std::size_t i = 1; i < w.size(); ++i) points.push_back(s.CellCentre(w[i]));
+            s.Down(points[0]);
+            for (std::size_t i = 1; i < points.size(); ++i) s.Move(points[i]);
+            s.Up();
+        } else if (cmd == "hold") {
+            ExpectArgs(w, 1);
+            s.Main();
+            if (!s.isTouchDown) throw BadLine{"hold without a touch down"};
+            s.Frames(static_cast<long long>(std::ceil(ParseSeconds(w[1]) / kFrame - 1e-9)));
+        } else if (cmd == "key") {
+            ExpectArgs(w, 1);
+            s.Main();
+            static const std::pair<const char*, Key> keys[] = {
+                {"K", Key::K}, {"R", Key::R}, {"G", Key::G}, {"Escape", Key::Escape}};
+            auto it = std::find_if(std::begin(keys), std::end(keys),
+                                   [&](const auto& k) { return w[1] == k.first; });
+            if (it == std::end(keys)) throw BadLine{"unknown key " + w[1] + " (K, R, G or Escape)"};
+            s.engine->GetInput().KeyDown(it->second);
+            s.Frames(1);
+        } else if (cmd == "pause" || cmd == "resume" || cmd == "quit") {
+            ExpectArgs(w, 0);
+            s.Main();
+            if (cmd == "pause") s.game->OnPause();
+            if (cmd == "resume") s.game->OnResume();
+            if (cmd == "quit") s.game->OnQuit();
+            s.Frames(1);
+        } else if (cmd == "state") {
+            ExpectArgs(w, 0);
+            out << StateJson() << "\n";
+        } else if (cmd == "prefs") {
+            ExpectArgs(w, 0);
+            out << PrefsJson() << "\n";
+        } else if (cmd == "shot") {
+            throw BadLine{"shot needs the renderer, which this build does not have yet"};
+        } else {
+            throw BadLine{"unknown command " + cmd};
+        }
+    } catch (const BadLine& bad) {
+        err << "line " << lineNumber << ": " << bad.reason << "\n";
+        exitStatus_ = 2;
+        return false;
+    }
+    if (s.HasQuit()) {
+        // The game quit by itself (the back key on the home screen).
+        s.game->OnQuit();
+        out << "{\"quit\":true}\n";
+        exitStatus_ = 0;
+        return false;
+    }
+    return true;
+}
+
+int Simulator::Run(std::istream& script, std::ostream& out, std::ostream& err) {
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        if (!Execute(line, number, out, err)) return exitStatus_;
+        out.flush();
+    }
+    return 0;
+}
+
+int CheckLevelsCommand(const std::string& file, std::ostream& out, std::ostream& err) {
+    auto text = ReadFile(file);
+    if (!text) {
+        err << file << ":1: cannot read the file\n";
+        return 2;
+    }
+    const LevelCheckResult result = CheckLevelDocument(*text, file, DocumentKind::Levels);
+    for (const auto& e : result.errors) err << e << "\n";
+    for (const auto& s : result.summary) out << s << "\n";
+    return result.IsOk() ? 0 : 2;
+}
+
+}  // namespace mt

@@ -1,0 +1,53 @@
+#pragma once
+// merge-trails-sim: the real game, headless, driven frame by frame at 60 frames a second by a
+// script (one command a line). Level designers try levels with it, bug reports replay games
+// with it, tests and bots play through it.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mt {
+
+struct SimulatorOptions {
+    std::optional<std::string> prefsFile;  // the store is this SQLite file; else in memory
+    std::optional<std::string> levelsFile;
+    std::optional<std::string> dailyFile;
+    bool isEditor = false;
+};
+
+class Simulator {
+public:
+    explicit Simulator(SimulatorOptions options);
+    ~Simulator();
+
+    // Checks the level documents given on the command line. On a fault, writes
+    // "FILE:LINE: reason" lines to `err` and returns false.
+    bool LoadDocuments(std::ostream& err);
+
+    // Runs a whole script. Returns the exit status: 0 at the end of the script or when the game
+    // quits by itself, 2 on a bad line (after writing "line N: reason" to `err`).
+    int Run(std::istream& script, std::ostream& out, std::ostream& err);
+
+    // One command; `lineNumber` is for messages. Returns false when the run must stop, with
+    // `exitStatus` set.
+    bool Execute(const std::string& line, int lineNumber, std::ostream& out, std::ostream& err);
+    int ExitStatus() const { return exitStatus_; }
+
+    // The state line, as `state` prints it.
+    std::string StateJson();
+    std::string PrefsJson();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    int exitStatus_ = 0;
+};
+
+// `merge-trails-sim --check-levels FILE`: prints one line per level, or the faults; returns the
+// exit status (0, or 2 on a fault).
+int CheckLevelsCommand(const std::string& file, std::ostream& out, std::ostream& err);
+
+}  // namespace mt

@@ -1,0 +1,43 @@
+#pragma once
+// A board cell: its number, its path state, and the sprites and label that show it.
+#include "engine/engine.h"
+
+namespace mt {
+
+class MainScript;
+
+class blockScript : public ComponentOf<blockScript> {
+public:
+    // The uniform scale of a cell on the board; a cleaned cell is flat (height 0) until a tween
+    // grows it back.
+    static constexpr float kCellScale = 0.93f;
+
+    int number = 0;
+    int score = 0;
+    int combo = 1;
+    bool isFree = true;
+    bool isPathEnd = false;
+    bool isPathStart = false;
+    TextLabel* numText = nullptr;
+    SpriteRenderer* mainRend = nullptr;
+    SpriteRenderer* pathRend = nullptr;
+    SpriteRenderer* shadowRend = nullptr;
+    BoxCollider2D* boxColl = nullptr;
+    MainScript* main = nullptr;
+
+    void Awake() override;  // the cell loads
+    void Start() override;  // finds the controller
+    void RemapReferences(const CloneMap& map) override;
+
+    void Hide();
+    void Show();
+    void Clean();
+    void SetNumber(int num);
+
+    // Finds the renderers, label and collider on a cell built from the scene's template: the
+    // fill is the cell object's own sprite, the label and the path and shadow sprites are its
+    // children "number", "pathing" and "shadow".
+    void BindParts();
+};
+
+}  // namespace mt

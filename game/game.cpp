@@ -1,0 +1,116 @@
+#include "game/game.h"
+
+#include "game/block_script.h"
+#include "game/level_reader.h"
+#include "game/main_script.h"
+#include "progress/daily_challenge.h"
+#include "scene/build_scene.h"
+
+namespace mt {
+
+namespace {
+
+// Every scene reference of the controller, as the scene placed it.
+void WireController(MainScript& m, const SceneContent& c) {
+    m.allIcons = c.allIcons;
+    m.darkModeImage = c.darkModeImage;
+    m.stageStars = c.stageStars;
+    m.progressBar = c.progressBar;
+    m.progressBarParent = c.progressBarParent;
+    m.scoreText = c.scoreText;
+    m.highScoreText = c.highScoreText;
+    m.progressTxt = c.progressTxt;
+    m.areYouSureText = c.areYouSureText;
+    m.rateText = c.rateText;
+    m.rateText2 = c.rateText2;
+    m.dcRetryChestText = c.dcRetryChestText;
+    m.continueChestText = c.continueChestText;
+    m.storeChestText = c.storeChestText;
+    m.chestText = c.chestText;
+    m.chestText2 = c.chestText2;
+    m.rewadCoinsText = c.rewadCoinsText;
+    m.newBG = c.newBG;
+    m.level = c.level;
+    m.gameOverText = c.gameOverText;
+    m.targetNumberGO = c.targetNumberGO;
+    m.playButton = c.playButton;
+    m.dailyLBIcon = c.dailyLBIcon;
+    m.finger = c.finger;
+    m.floatingScore = c.floatingScore;
+    m.floatingComboScore = c.floatingComboScore;
+    m.ratePopup = c.ratePopup;
+    m.retryDCPopup = c.retryDCPopup;
+    m.popupContinue = c.popupContinue;
+    m.popupBuyCoins = c.popupBuyCoins;
+    m.retryDailyButton = c.retryDailyButton;
+    m.coin = c.coin;
+    m.chest = c.chest;
+    m.coinsParent = c.coinsParent;
+    m.dailyChest = c.dailyChest;
+    m.continueChest = c.continueChest;
+    m.storeCoinPositions = c.storeCoinPositions;
+    m.purchaseButtons = c.purchaseButtons;
+    m.soundOn = c.soundOn;
+    m.soundOff = c.soundOff;
+    m.howToPlayPanel = c.howToPlayPanel;
+    m.howTo1 = c.howTo1;
+    m.howTo2 = c.howTo2;
+    m.howToSquares = c.howToSquares;
+    m.dayNumberCol = c.dayNumberCol;
+    m.numberTextLight = c.numberTextLight;
+    m.pathingCol = c.pathingCol;
+    m.completedPathCol = c.completedPathCol;
+    m.scoreTextDayCol = c.scoreTextDayCol;
+    m.scoreTextNightCol = c.scoreTextNightCol;
+    m.dayBGCols = c.dayBGCols;
+    m.nightBGCols = c.nightBGCols;
+    m.colourStrings = c.colourStrings;
+}
+
+// Every cell of a pool works for the controller.
+void AttachCells(SceneObject* pool, MainScript& main) {
+    if (!pool) return;
+    for (SceneObject* cell : pool->Children()) {
+        blockScript* block = cell->GetComponent<blockScript>();
+        if (!block) block = &cell->AddComponent<blockScript>();
+        block->main = &main;
+    }
+}
+
+}  // namespace
+
+Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(BuildScene(engine)) {
+    main_ = &content_.mainObject->AddComponent<MainScript>();
+    levels_ = &content_.levelReaderObject->AddComponent<LevelReader>();
+    daily_ = &content_.dailyChallengeObject->AddComponent<DailyChallenge>();
+
+    MainScript& m = *main_;
+    m.settings = options.settings;
+    m.levelManager = levels_;
+    m.dailyChallenge = daily_;
+    WireController(m, content_);
+
+    levels_->levelDoc = std::move(options.levelDocument);
+    levels_->pool = content_.pool;
+    levels_->level = content_.level;
+    levels_->tip_1 = content_.tip_1;
+    levels_->main = &m;
+
+    daily_->dcLevelDoc = std::move(options.dailyDocument);
+    daily_->level = content_.dcLevel;
+    daily_->dcPool = content_.dcPool;
+    daily_->miniPlayTriangle = content_.miniPlayTriangle;
+    daily_->main = &m;
+
+    if (content_.cellTemplate && !content_.cellTemplate->GetComponent<blockScript>()) {
+        content_.cellTemplate->AddComponent<blockScript>().main = &m;
+    }
+    AttachCells(content_.pool, m);
+    AttachCells(content_.dcPool, m);
+}
+
+void Game::OnPause() { main_->OnApplicationPause(true); }
+void Game::OnResume() { main_->OnApplicationPause(false); }
+void Game::OnQuit() { main_->OnApplicationQuit(); }
+
+}  // namespace mt

@@ -1,0 +1,48 @@
+#pragma once
+// The game as a front end sees it: the scene loaded into an engine, with its controllers
+// attached. The scene starts on the engine's next frame.
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "game/game_settings.h"
+#include "scene/scene_content.h"
+
+namespace mt {
+
+class MainScript;
+class LevelReader;
+class DailyChallenge;
+
+struct GameOptions {
+    std::string levelDocument;  // the level document's text
+    std::string dailyDocument;  // the daily-challenge document's text
+    GameSettings settings;
+};
+
+class Game {
+public:
+    // Loads the scene: builds every object and attaches the controllers (the scene is loaded;
+    // each controller's start-up runs at the start of the next frame).
+    Game(Engine& engine, GameOptions options);
+
+    MainScript& Main() const { return *main_; }
+    LevelReader& Levels() const { return *levels_; }
+    DailyChallenge& Daily() const { return *daily_; }
+    const SceneContent& Content() const { return content_; }
+    Engine& GetEngine() const { return engine_; }
+
+    // What the platform reports about the app.
+    void OnPause();
+    void OnResume();
+    void OnQuit();
+
+private:
+    Engine& engine_;
+    SceneContent content_;
+    MainScript* main_ = nullptr;
+    LevelReader* levels_ = nullptr;
+    DailyChallenge* daily_ = nullptr;
+};
+
+}  // namespace mt

@@ -1,0 +1,51 @@
+#pragma once
+// The level reader: the level document, building a level's board from the cell pool, the
+// level's stages, and the routine that leads from one level to the next.
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace mt {
+
+class MainScript;
+
+class LevelReader : public ComponentOf<LevelReader> {
+public:
+    std::string levelDoc;  // the level document's text
+    std::vector<std::string> dataLines;
+    int levelsCount = 0;
+    int levelNum = 0;
+    std::vector<std::string> levelInfo;
+    int stages = 0;
+    int currentStage = 0;
+    int lastStageTarget = 0;
+    std::vector<int> stageTimes;
+    float timer = 0;
+    bool tipActive = false;
+    SceneObject* pool = nullptr;
+    SceneObject* level = nullptr;
+    SceneObject* tip_1 = nullptr;
+    MainScript* main = nullptr;
+
+    void Start() override;
+    void Update() override;
+
+    // Builds the board of level `levelNum`.
+    void CreateLevel();
+    void ChangeBGCol();
+    void SetStageTarget();
+
+    // The routine that leads to level `lvl` and builds its board.
+    Routine NextLevel(int lvl);
+    void NextLevelStart(int l);
+    void NextStage();
+    void KillTipTweens();
+
+private:
+    MainScript& Main() const;
+    // One row of the board; false when the row ends the board.
+    bool BuildRow(const std::string& line, bool isFirstRow);
+};
+
+}  // namespace mt

@@ -1,0 +1,207 @@
+// The controller's state, its start-up sequence, and the colour rule of the board cells.
+#include "game/main_script.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "game/block_script.h"
+#include "game/level_reader.h"
+
+namespace mt {
+
+const std::array<const char*, 22> MainScript::kCongratTexts = {
+    "Good job!",          "Nice one!",          "Quite splendid!",   "Rather fantastic!",
+    "Simply wonderful!",  "Super score!",       "Incredible work!",  "Terrific feat!",
+    "Jolly good!",        "Really excellent!",  "Lovely jubbly!",    "First-class effort!",
+    "Great showing!",     "Delightful dabble!", "Just marvellous!",  "Sensational score!",
+    "You're on fire!",    "Truly sublime!",     "You rock!",         "Hair raising!",
+    "Be proud!",          "Exquisitely done!"};
+
+const std::array<const char*, 19> MainScript::kComboTexts = {
+    "Good", "Great", "Super", "Wow",  "Jeez", "Kapow", "Nuts",  "Ace",   "Godly", "Holy",
+    "Moly", "Cow",   "Zeus",  "GOD",  "GOD*2", "GOD*3", "GOD*4", "GOD*5", "GOD*6"};
+
+const std::array<const char*, 15> MainScript::kSoundFiles = {
+    "button_gen.wav",         "button_back.wav",
+    "shape_draw_start.wav",   "PathCancelled.wav",
+    "reset_puzzle.wav",       "medal_gold.wav",
+    "level_fail.wav",         "level_win.wav",
+    "game_start_main_menu_button.wav", "menu_swipe.wav",
+    "shape_draw_square_highlight.wav", "shape_draw_complete.wav",
+    "hint_use.wav",           "coin_earn.wav",
+    "chest_rattle.wav"};
+
+const char* ToString(GameScreen screen) {
+    switch (screen) {
+        case GameScreen::AtPlay: return "AtPlay";
+        case GameScreen::AtHome: return "AtHome";
+        case GameScreen::AtLevels: return "AtLevels";
+        case GameScreen::Transitioning: return "Transitioning";
+    }
+    return "?";
+}
+
+blockScript& BlockOf(Cell* cell) {
+    blockScript* block = cell ? cell->GetComponent<blockScript>() : nullptr;
+    if (!block) throw std::logic_error("not a board cell");
+    return *block;
+}
+
+MainScript::MainScript() = default;
+
+void MainScript::Awake() { gameScreen = GameScreen::Transitioning; }
+
+Color MainScript::EmptyCellColour() const { return isNightMode ? nightGridCol : kWhite; }
+
+Color MainScript::FillColour(int number) const {
+    // log2 in floating point, truncated: exact for powers of two.
+    const int k = number > 0 ? static_cast<int>(std::log2(static_cast<double>(number))) : 0;
+    if (k < 1 || k > static_cast<int>(blockColours.size())) {
+        throw std::out_of_range("no block colour for " + std::to_string(number));
+    }
+    return blockColours[static_cast<std::size_t>(k - 1)];
+}
+
+Color MainScript::NumberTextColour(int number) const {
+    return number < 5 ? dayNumberCol : numberTextLight;
+}
+
+void MainScript::ResetBlockColour(Cell* cell) {
+    if (!cell) throw std::logic_error("no cell to reset");
+    if (auto* sprite = cell->GetComponent<SpriteRenderer>()) sprite->color = EmptyCellColour();
+}
+
+void MainScript::SetLevelCaption() {
+    if (!highScoreText) return;
+    const char* prefix = levelNumber > tutorialLevelsCount ? "<size=75%>Level <size=100%>\n"
+                                                           : "<size=75%>Tutorial <size=100%>\n";
+    highScoreText->SetText(prefix + std::to_string(levelNumber));
+}
+
+void MainScript::Start() {
+    PrefStore& prefs = Prefs();
+    AppHost& app = GetEngine().GetServices().app;
+    // 1-3.
+    initialise = true;
+    tutorialLevelsCount = 5;
+    rewadCoinsPrice = 3;
+    shakeTime = 270;
+    targetScore = 2048;
+    comboMultiplier = 1;
+    dcRetryCost = 8;
+    if (rewadCoinsText) rewadCoinsText->SetText(std::to_string(rewadCoinsPrice));
+    // 4-9.
+    for (int i = 0; i < kComboSlots; ++i) {
+        allComboPaths.emplace_back();
+        comboBlocks.emplace_back();
+    }
+    app.SetTargetFrameRate(60);
+    coinBuyAmounts = {20, 50, 200, 500};
+    changeTiles.clear();
+    nightGridCol = Color::FromBytes(255, 255, 255, 200);
+    levelNumber = 0;
+    // 10-11.
+    isSoundOn = canBuy = canPressHelp = canBuyCoins = canPressLeaderboard = movingFinished = true;
+    transitioning = isNightMode = isHowToPlay = isLegalMove = isReset = hasLost = areYouSure = false;
+    GetEngine().GetInput().multiTouchEnabled = false;
+    isAndroid = app.IsAndroid();
+    // 12.
+    if (howTo2) {
+        if (auto* label = howTo2->GetComponentInChildren<TextLabel>()) {
+            label->SetText(label->Text() + "\n<i>v" + app.Version() + "</i>\n\n(Privacy Policy)");
+        }
+    }
+    // 13. A colour text that does not parse still takes its place (as white).
+    for (int i = 0; i <= 10; ++i) {
+        blockColours.push_back(ParseHtmlColor(colourStrings.at(static_cast<std::size_t>(i))).value_or(kWhite));
+    }
+    // 14.
+    sounds.assign(15, 0);
+    SoundPool& pool = GetEngine().GetServices().sound;
+    for (std::size_t i = 0; i < kSoundFiles.size(); ++i) sounds[i] = pool.Load(kSoundFiles[i]);
+    // 15.
+    congratTexts.assign(kCongratTexts.begin(), kCongratTexts.end());
+    comboTexts.assign(kComboTexts.begin(), kComboTexts.end());
+    // 16-17.
+    if (prefs.HasKey("soundOff") && prefs.GetInt("soundOff") == 1) SoundOnOff();
+    noOfBases = 10;
+    SetLevelCaption();
+    // 18-20.
+    for (int i = 0; i <= 9; ++i) {
+        const std::string key = "dcHigh_" + std::to_string(i);
+        if (!prefs.HasKey(key)) prefs.SetInt(key, 0);
+    }
+    if (prefs.HasKey("lvl")) levelNumber = prefs.GetInt("lvl");
+    if (levelManager) GetEngine().StartRoutine(levelManager->NextLevel(levelNumber), levelManager);
+    // 21-23.
+    if (!prefs.HasKey("dcLevelNum")) prefs.SetInt("dcLevelNum", -5);
+    if (!prefs.HasKey("LastLogin")) prefs.SetInt("LastLogin", -10);
+    if (!prefs.HasKey("scoreMem")) prefs.SetInt("scoreMem", 0);
+    if (prefs.HasKey("coins")) {
+        if (chestText) chestText->SetText(std::to_string(prefs.GetInt("coins")));
+    } else {
+        prefs.SetInt("coins", 0);
+    }
+    for (const char* key : {"restarts", "rewads", "retryDC", "dcScore", "rated"}) {
+        if (!prefs.HasKey(key)) prefs.SetInt(key, 0);
+    }
+    // 24-25.
+    if (prefs.HasKey("dmIsOn") && prefs.GetInt("dmIsOn") == 1) NightMode();
+    if (SceneObject* icon = allIcons.at(3)) {
+        if (auto* sprite = icon->GetComponent<SpriteRenderer>()) sprite->sprite = darkModeImage;
+    }
+    // 26.
+    if (!IsEditor()) {
+        leaderboardID = settings.levelLeaderboardId;
+        for (const std::string& id : settings.dailyLeaderboardIds) dcLeaderboardID.push_back(id);
+        if (UIButton* button = purchaseButtons.at(1)) button->Object().SetActive(false);
+        isAudioListenerEnabled = false;
+        dspBufferSize = 1024;
+        GetEngine().GetServices().leaderboard.Activate();
+    }
+    // 27.
+    GetEngine().StartRoutine(AuthenticateUser(), this);
+    Log().Write("LoadingData");
+    // 28.
+    if (!prefs.HasKey("update") || prefs.GetInt("update") != 8) {
+        prefs.SetInt("update", 8);
+        isUpdate = true;
+    }
+}
+
+void MainScript::ClearForNextLevel() {
+    SendScoreToLeaderboard();
+    GetEngine().TweenCore().Pause("pbar");
+    if (stageStars) {
+        if (auto* group = stageStars->GetComponent<CanvasGroup>()) Tween().Fade(*group, 0, 0.2);
+    }
+    if (progressBarParent) Tween().Scale(progressBarParent->Object(), 1, 0.15);
+    if (levelNumber == 3 && gameOverText) {
+        if (auto* label = gameOverText->GetComponentInChildren<TextLabel>()) Tween().Fade(*label, 0, 0.2);
+        Tween().Scale(*gameOverText, 0, 0.3);
+    }
+    SetLevelCaption();
+    completedPaths.clear();
+    for (auto& slot : allComboPaths) slot.clear();
+    for (auto& slot : comboBlocks) slot.clear();
+    comboMultiplier = 1;
+    noOfBases = 3;
+    fillCount = 0;
+    startBlocks.clear();
+    movingFinished = true;
+    scores = 0;
+    if (progressBar) Tween().Fill(*progressBar, 0, 0.5);
+    if (scoreText) {
+        if (initialise) {
+            scoreText->SetText("0");
+        } else {
+            Tween().Text(*scoreText, "0", 0).SetDelay(0.6);
+        }
+    }
+    hasLost = false;
+    isReset = true;
+    allBlocks.clear();
+}
+
+}  // namespace mt

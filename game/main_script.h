@@ -1,0 +1,231 @@
+#pragma once
+// The game controller. It owns nearly all of the game's state; the behaviour lives in the
+// folders of the subsystems (game/, input/, turn/, progress/, screens/, rewards/), each defining
+// the methods that belong to it in its own files.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/game_settings.h"
+
+namespace mt {
+
+class LevelReader;
+class DailyChallenge;
+class blockScript;
+
+enum class GameScreen { AtPlay = 0, AtHome = 1, AtLevels = 2, Transitioning = 3 };
+const char* ToString(GameScreen screen);
+
+// A board cell is a scene object carrying a blockScript.
+using Cell = SceneObject;
+
+class MainScript : public ComponentOf<MainScript> {
+public:
+    // The tables filled at start-up.
+    static const std::array<const char*, 22> kCongratTexts;
+    static const std::array<const char*, 19> kComboTexts;
+    static constexpr int kComboSlots = 14;
+    // The fifteen sound files, by sound index.
+    static const std::array<const char*, 15> kSoundFiles;
+
+    MainScript();
+
+    // Lifecycle.
+    void Awake() override;   // the scene loads
+    void Start() override;   // the start-up sequence, once
+    void Update() override;  // the per-frame handler
+
+    // The product's settings (leaderboard identifiers, privacy policy address).
+    GameSettings settings;
+
+    // --- Links to the sibling controllers
+    LevelReader* levelManager = nullptr;
+    DailyChallenge* dailyChallenge = nullptr;
+
+    // --- Screen and flow state
+    GameScreen gameScreen = GameScreen::AtPlay;
+    bool initialise = false;
+    bool isUpdate = false;
+    bool transitioning = false;
+    bool onDailyChallenge = false;
+    bool hasLost = false;
+    bool areYouSure = false;
+    bool isReset = false;
+    bool movingFinished = true;
+    bool movingComplete = false;
+    bool isLegalMove = false;
+    bool spawnSpaceSearching = false;
+    bool isHowToPlay = false;
+    bool canUndo = false;
+    bool tapStarted = false;
+    bool resetComboPath = false;
+    bool rateClicked = false;
+    bool rewardedAd = false;
+    bool canPressHelp = false;
+    bool canPressLeaderboard = false;
+    bool canBuyCoins = false;
+    bool canBuy = false;
+    bool isSoundOn = false;
+    bool isNightMode = false;
+    bool isAndroid = false;
+
+    // --- Scores, counters and constants
+    int levelNumber = 0;
+    int tutorialLevelsCount = 0;
+    int targetScore = 0;
+    int scores = 0;
+    int lastTurnScore = 0;
+    int comboMultiplier = 0;
+    int noOfBases = 0;
+    int fillCount = 0;
+    int basesCompleted = 0;
+    int pathNumber = 0;
+    int pathToRemove = 0;
+    int gridOffsetX = 0;
+    int gridOffsetY = 0;
+    int shakeTime = 0;
+    int helpShakeTimer = 0;
+    float tapTimer = 0;
+    float blocksMoverSeriesTime = 0;
+    Vec2 lastPos;
+    int loadCountCheck = 0;
+    int dcRetryCost = 0;
+    int rewadCoinsPrice = 0;
+    int tempCoinCount = 0;
+    std::vector<int> coinBuyAmounts;
+    std::vector<int> sounds;
+
+    // --- Board and path collections
+    std::vector<Cell*> allBlocks;
+    std::vector<Cell*> dcBlocks;
+    std::vector<Cell*> livePath;
+    std::vector<std::vector<Cell*>> completedPaths;
+    std::vector<std::vector<std::vector<Cell*>>> allComboPaths;
+    std::vector<std::vector<Cell*>> comboBlocks;
+    std::vector<Cell*> comboPath;
+    std::vector<Cell*> startBlocks;
+    std::vector<Cell*> tempMovers;
+    std::vector<Cell*> changeTiles;
+    std::vector<Cell*> shakeTiles;
+    std::vector<Cell*> neighbours;
+    std::vector<Vec2> allSpaces;
+    std::vector<Vec2> allLocationsStatic;
+    std::vector<Vec2> allLocations;
+    std::vector<Vec2> queue;
+    std::vector<int> neighbourNumbers;
+    std::vector<int> lastTurnPositions;
+    std::vector<SceneObject*> howToSquares;
+    blockScript* currentBlock = nullptr;
+
+    // --- Colours
+    Color nightGridCol;
+    Color dayNumberCol;
+    Color numberTextLight;
+    Color pathingCol;
+    Color completedPathCol;
+    Color scoreTextDayCol;
+    Color scoreTextNightCol;
+    Color newBGDayCol;
+    Color newBGNightCol;
+    std::vector<Color> blockColours;
+    std::vector<Color> dayBGCols;
+    std::vector<Color> nightBGCols;
+
+    // --- Texts
+    std::vector<std::string> colourStrings;
+    std::vector<std::string> congratTexts;
+    std::vector<std::string> comboTexts;
+    std::string leaderboardID;
+    std::vector<std::string> dcLeaderboardID;
+
+    // --- Scene references
+    std::vector<SceneObject*> allIcons;
+    std::string darkModeImage;  // the sprite shown on icon 3
+    SceneObject* stageStars = nullptr;
+    UIImage* progressBar = nullptr;
+    CanvasGroup* progressBarParent = nullptr;
+    TextLabel* scoreText = nullptr;
+    TextLabel* highScoreText = nullptr;
+    TextLabel* progressTxt = nullptr;
+    TextLabel* areYouSureText = nullptr;
+    TextLabel* rateText = nullptr;
+    TextLabel* rateText2 = nullptr;
+    TextLabel* dcRetryChestText = nullptr;
+    TextLabel* continueChestText = nullptr;
+    TextLabel* storeChestText = nullptr;
+    TextLabel* chestText = nullptr;
+    TextLabel* chestText2 = nullptr;
+    TextLabel* rewadCoinsText = nullptr;
+    SceneObject* newBG = nullptr;
+    SceneObject* level = nullptr;
+    SceneObject* gameOverText = nullptr;
+    SceneObject* targetNumberGO = nullptr;
+    SceneObject* playButton = nullptr;
+    SceneObject* dailyLBIcon = nullptr;
+    SceneObject* finger = nullptr;
+    SceneObject* floatingScore = nullptr;
+    SceneObject* floatingComboScore = nullptr;
+    SceneObject* ratePopup = nullptr;
+    SceneObject* retryDCPopup = nullptr;
+    SceneObject* popupContinue = nullptr;
+    SceneObject* popupBuyCoins = nullptr;
+    SceneObject* retryDailyButton = nullptr;
+    SceneObject* coin = nullptr;
+    SceneObject* chest = nullptr;
+    SceneObject* coinsParent = nullptr;
+    SceneObject* dailyChest = nullptr;
+    SceneObject* continueChest = nullptr;
+    std::vector<SceneObject*> storeCoinPositions;
+    std::vector<UIButton*> purchaseButtons;
+    SceneObject* soundOn = nullptr;
+    SceneObject* soundOff = nullptr;
+    bool isAudioListenerEnabled = true;  // the engine's audio listener
+    int dspBufferSize = 0;               // the audio output's DSP buffer size
+    SceneObject* howToPlayPanel = nullptr;
+    SceneObject* howTo1 = nullptr;
+    SceneObject* howTo2 = nullptr;
+
+    // --- Board cells and colours (board cells)
+    // The colour of an empty cell in the current theme.
+    Color EmptyCellColour() const;
+    // The fill of a numbered cell: blockColours[log2(number) - 1] (checked: throws out of range).
+    Color FillColour(int number) const;
+    // The number's text colour.
+    Color NumberTextColour(int number) const;
+    void ResetBlockColour(Cell* cell);
+
+    // --- Start-up and level building
+    void ClearForNextLevel();
+    // highScoreText by the level caption rule.
+    void SetLevelCaption();
+
+    // --- Operations of later subsystems that the ones above call
+    void LoadData();
+    void SaveData();
+    void TurnAction(bool init);
+    void ChangeGoal();
+    void TutorialHelp();
+    void SendScoreToLeaderboard();
+    void SoundOnOff();
+    void NightMode();
+    Routine AuthenticateUser();
+    void ButtonPressedSound(int index);
+    // The app goes to the background (true) or comes back (false), and quits.
+    void OnApplicationPause(bool isPaused);
+    void OnApplicationQuit();
+
+    // Services.
+    PrefStore& Prefs() const { return GetEngine().GetServices().prefs; }
+    EngineLog& Log() const { return GetEngine().Log(); }
+    SceneTweens& Tween() const { return GetEngine().Tween(); }
+
+    // Whether the game runs as a development tool (no leaderboards, no game-services).
+    bool IsEditor() const { return GetEngine().GetServices().app.IsEditor(); }
+};
+
+// A cell's blockScript (checked: throws when the object has none).
+blockScript& BlockOf(Cell* cell);
+
+}  // namespace mt

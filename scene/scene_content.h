@@ -1,0 +1,190 @@
+#pragma once
+// Everything the scene holds for the game: the objects the controllers animate, the board
+// pools, the object templates, the colour tables and the layout numbers. BuildScene fills it;
+// the game layer reads it once, attaches its own components and copies the references into
+// its controllers' fields (the field names below are the controllers' own).
+#include <string>
+#include <vector>
+
+#include "engine/components.h"
+#include "engine/math.h"
+#include "engine/scene_object.h"
+
+namespace mt {
+
+// Target codes: the local z of every touchable object. The tap dispatcher tells objects apart
+// by these alone (whole numbers compared exactly, the others through z x 10, x 100, x 1000
+// rounded). Board cells are 0.
+namespace target_code {
+inline constexpr float kCell = 0.0f;
+inline constexpr float kNightMode = 2.0f;
+inline constexpr float kLeaderboard = 2.3f;
+inline constexpr float kSound = 3.0f;
+inline constexpr float kHelp = 4.0f;
+inline constexpr float kGo = 6.0f;
+inline constexpr float kPrivacy = 7.0f;
+inline constexpr float kPlay = 8.0f;
+inline constexpr float kReset = 9.0f;
+inline constexpr float kRetryDailyOffer = 9.6f;
+inline constexpr float kContinueOffer = 9.9f;
+inline constexpr float kBack = 10.0f;
+inline constexpr float kUndo = 11.0f;
+inline constexpr float kDailyChallenge = 0.27f;
+inline constexpr float kBuyContinue = 0.41f;
+inline constexpr float kClosePopup = 0.43f;
+// Quick-buy buttons: z x 10 = 5..7 invokes purchaseButtons[z x 10 - 4].
+inline constexpr float kQuickBuyFirst = 0.5f;
+inline constexpr float kQuickBuyContinue = 0.6f;  // in the continue popup -> purchaseButtons[2]
+inline constexpr float kQuickBuyRetry = 0.7f;     // in the retry popup -> purchaseButtons[3]
+inline constexpr float kRate = 0.71f;
+inline constexpr float kSkipRating = 0.72f;
+// Coin store buttons: z x 1000 = 770..775 invokes purchaseButtons[z x 1000 - 769].
+inline constexpr float kStoreGift = 0.770f;      // purchaseButtons[1], developer gift
+inline constexpr float kStorePackFirst = 0.771f;  // purchaseButtons[2..5], the four packs
+inline constexpr float kStoreReserved = 0.775f;   // purchaseButtons[6], reserved (inactive)
+inline constexpr float kPayRetryDaily = 0.81f;
+inline constexpr float kCloseRetryDaily = 0.82f;
+inline constexpr float kRayBlocker = 0.99f;
+// Opens the coin store. No row of the tap dispatcher matches it: the object carries a
+// UIButton whose listener (set by the scene) opens the store; the game fires it.
+inline constexpr float kOpenStore = 0.35f;
+}  // namespace target_code
+
+// Draw order, bottom first. Sorting groups take the whole subtree to their order.
+namespace sort_order {
+inline constexpr int kBackground = -100;
+inline constexpr int kBackgroundGradient = -99;
+inline constexpr int kDailyBoardAtPlay = -1;  // the daily board's group while it is played
+inline constexpr int kConnectorHidden = -6;   // behind its cell (set again by the game)
+inline constexpr int kCellShadow = -3;
+inline constexpr int kCellFill = 0;
+inline constexpr int kConnectorShown = 0;     // set by the game while a path is drawn
+inline constexpr int kDailyBoardAtHome = 1;   // the miniature board's group on the home screen
+inline constexpr int kCellLabel = 3;
+inline constexpr int kDailyFrame = 5;
+inline constexpr int kUi = 10;                // icons, texts, bars, stars, chest
+inline constexpr int kUiText = 12;
+inline constexpr int kFloatingText = 25;
+inline constexpr int kTip = 40;
+inline constexpr int kHowToPlay = 60;
+inline constexpr int kRatePopup = 100;
+inline constexpr int kRetryPopup = 110;
+inline constexpr int kContinuePopup = 120;
+inline constexpr int kBuyCoinsPopup = 130;
+inline constexpr int kFlyingCoin = 150;       // store coins fly over the store popup
+inline constexpr int kFinger = 200;
+}  // namespace sort_order
+
+// The camera and the board's frame of reference.
+namespace scene_layout {
+inline constexpr float kOrthographicSize = 10.0f;  // 20 units tall, 11.25 wide at 9:16
+inline constexpr Vec2 kCameraPosition{0.0f, 0.0f};
+inline constexpr float kCellSize = 1.0f;
+inline constexpr float kCellScale = 0.93f;
+inline constexpr int kPoolSize = 100;
+inline constexpr int kMaxColumns = 10;
+inline constexpr int kMaxRows = 10;
+inline constexpr float kMiniCellSize = 0.25f;  // the daily board's grid on the home screen
+inline constexpr float kMiniCellScale = 0.2f;
+// The daily board's frame rests at this local position (the design's startPos) under its
+// anchor; the anchor puts it in the lower left of the home screen.
+inline constexpr Vec3 kDailyStartPos{-2.3f, -10.34f, 0.27f};
+inline constexpr Vec3 kDailyAnchor{0.0f, 3.44f, 0.0f};
+// Until the player reaches the daily challenge's level it waits out of sight.
+inline constexpr Vec3 kDailyHidden{0.0f, -40.0f, 0.27f};
+// Cells are found by the movers' ray casts with layer mask 1, which is the bit of layer 0.
+// Every other touchable sits on its own layer, so those ray casts only ever meet cells (touch
+// picking still sees every layer but layer 2).
+inline constexpr int kCellLayer = 0;
+inline constexpr int kUiLayer = 5;
+}  // namespace scene_layout
+
+struct SceneContent {
+    // ---- Controller objects ----
+    SceneObject* mainObject = nullptr;            // tag "main": carries MainScript
+    SceneObject* levelReaderObject = nullptr;     // carries LevelReader
+    SceneObject* dailyChallengeObject = nullptr;  // carries DailyChallenge: the miniature
+                                                  // board's frame, code 0.27, with a collider
+    SceneObject* audioListener = nullptr;         // disabled by the game on device builds
+
+    // ---- MainScript: scene references ----
+    std::vector<SceneObject*> allIcons;  // 15 icons (slot table in scene/README.md)
+    std::string darkModeImage;           // sprite shown on allIcons[3]
+    SceneObject* stageStars = nullptr;   // 7 star children (UIImage each), CanvasGroup on it
+    UIImage* progressBar = nullptr;      // fill amount = stage progress
+    CanvasGroup* progressBarParent = nullptr;
+    // UI text labels.
+    TextLabel* scoreText = nullptr;
+    TextLabel* highScoreText = nullptr;
+    TextLabel* progressTxt = nullptr;
+    TextLabel* areYouSureText = nullptr;
+    TextLabel* rateText = nullptr;
+    TextLabel* rateText2 = nullptr;
+    TextLabel* dcRetryChestText = nullptr;
+    TextLabel* continueChestText = nullptr;
+    TextLabel* storeChestText = nullptr;
+    // In-world text labels.
+    TextLabel* chestText = nullptr;
+    TextLabel* chestText2 = nullptr;
+    TextLabel* rewadCoinsText = nullptr;
+    SceneObject* newBG = nullptr;  // sprite; child "gradient" (hidden by day)
+    SceneObject* level = nullptr;  // the level board: GridLayout, parent of its cells
+    SceneObject* gameOverText = nullptr;    // rich TextLabel on it
+    SceneObject* targetNumberGO = nullptr;  // TextLabel on it
+    SceneObject* playButton = nullptr;
+    SceneObject* dailyLBIcon = nullptr;
+    SceneObject* finger = nullptr;  // board-local: a root object, the board sits at the origin
+    SceneObject* floatingScore = nullptr;       // template (TextLabel)
+    SceneObject* floatingComboScore = nullptr;  // template (TextLabel)
+    // Popups: closed = local scale 0, open = 1.
+    SceneObject* ratePopup = nullptr;
+    SceneObject* retryDCPopup = nullptr;
+    SceneObject* popupContinue = nullptr;
+    SceneObject* popupBuyCoins = nullptr;
+    SceneObject* retryDailyButton = nullptr;
+    // Coins and store.
+    SceneObject* coin = nullptr;  // template (sprite)
+    SceneObject* chest = nullptr;
+    SceneObject* coinsParent = nullptr;
+    SceneObject* dailyChest = nullptr;
+    SceneObject* continueChest = nullptr;
+    std::vector<SceneObject*> storeCoinPositions;  // 4, one per coin pack
+    std::vector<UIButton*> purchaseButtons;        // 7 (entry 0 and 6 reserved)
+    SceneObject* soundOn = nullptr;   // allIcons[1]
+    SceneObject* soundOff = nullptr;  // allIcons[2], inactive at launch
+    SceneObject* howToPlayPanel = nullptr;  // UIImage; inactive while closed
+    SceneObject* howTo1 = nullptr;          // TextLabel
+    SceneObject* howTo2 = nullptr;          // TextLabel; the game appends version and privacy
+    std::vector<SceneObject*> howToSquares;
+    // Colours and colour tables.
+    Color dayNumberCol;
+    Color numberTextLight;
+    Color pathingCol;
+    Color completedPathCol;
+    Color scoreTextDayCol;
+    Color scoreTextNightCol;
+    std::vector<Color> dayBGCols;
+    std::vector<Color> nightBGCols;
+    std::vector<std::string> colourStrings;  // 11 HTML colours, entry i for 2^(i+1)
+
+    // ---- LevelReader ----
+    SceneObject* pool = nullptr;  // inactive; the level board's 100 spare cells
+    SceneObject* tip_1 = nullptr;  // the tip of level 4, scale 0 until shown
+    // (`level` above is LevelReader's `level` too.)
+
+    // ---- DailyChallenge ----
+    SceneObject* dcLevel = nullptr;  // DailyChallenge's `level`: GridLayout + SortingGroup
+    SceneObject* dcPool = nullptr;   // inactive; the daily board's 100 spare cells
+    SceneObject* miniPlayTriangle = nullptr;
+    CanvasGroup* dcFrame = nullptr;  // the frame's group (faded while the board is played)
+
+    // ---- Templates and extras ----
+    SceneObject* cellTemplate = nullptr;  // the pools are copies of it
+    std::vector<SceneObject*> rayBlockers;  // code 0.99: one behind each popup, the help panel
+    std::vector<SceneObject*> openStoreButtons;  // code 0.35, UIButton opening the store
+    SceneObject* privacyLink = nullptr;  // code 7, over the last line of howTo2
+    SceneObject* swipeHint = nullptr;    // animated by "swiping"
+    SceneObject* playRing = nullptr;     // animated by "playTween"
+};
+
+}  // namespace mt

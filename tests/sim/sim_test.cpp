@@ -1,0 +1,124 @@
+// merge-trails-sim: scripts, the state line, bad lines, level documents from outside.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "frontends/headless/simulator.h"
+
+namespace mt {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunScript(const std::string& script, SimulatorOptions options = {}) {
+    Simulator sim(options);
+    std::ostringstream out, err;
+    if (!sim.LoadDocuments(err)) return {2, out.str(), err.str()};
+    std::istringstream in(script);
+    const int status = sim.Run(in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string TempFile(const std::string& name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(Simulator, StartRunStatePrintsTheGameAsJson) {
+    const Outcome o = RunScript("now 2026-12-22T08:00:00Z\nseed 3\nstart\nrun 0.3\nstate\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto state = nlohmann::ordered_json::parse(o.out);
+    EXPECT_EQ(state["levelNumber"], 0);
+    EXPECT_EQ(state["gameScreen"], "Transitioning");  // saved progress is not restored yet
+    EXPECT_FALSE(state["board"].empty());
+    EXPECT_EQ(state["texts"]["highScoreText"], "<size=75%>Tutorial <size=100%>\n0");
+    EXPECT_NE(std::find(state["log"].begin(), state["log"].end(), "LoadingData"), state["log"].end());
+    // Keys in the documented order.
+    EXPECT_EQ(state.begin().key(), "gameScreen");
+}
+
+TEST(Simulator, PrefsPrintsTheStoreAndPrefWritesIt) {
+    const Outcome o = RunScript("pref coins 37\nstart\nframes 1\nprefs\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto prefs = nlohmann::json::parse(o.out);
+    EXPECT_EQ(prefs["coins"], 37);
+    EXPECT_EQ(prefs["update"], 8);
+}
+
+struct BadScript {
+    const char* script;
+    const char* error;
+};
+
+class SimulatorBadLines : public ::testing::TestWithParam<BadScript> {};
+
+void PrintTo(const BadScript& b, std::ostream* os) { *os << b.error; }
+
+TEST_P(SimulatorBadLines, StopWithTheLineNumberAndStatusTwo) {
+    const Outcome o = RunScript(GetParam().script);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.rfind(GetParam().error, 0), 0u) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimulatorBadLines,
+    ::testing::Values(BadScript{"start\nfly away\nstate\n", "line 2: unknown command fly"},
+                      BadScript{"# a comment\n\nrun 1\n", "line 3: the scene is not started"},
+                      BadScript{"start\nrun 0.3\ndown 999\n", "line 3: cell 999 is outside the board"},
+                      BadScript{"start\ntap 123.456\n", "line 2: no object in the scene carries"},
+                      BadScript{"start\nframes two\n", "line 2: frame count \"two\" is not a whole number"},
+                      BadScript{"now yesterday\n", "line 1: \"yesterday\" is not a UTC time"},
+                      BadScript{"start\nstate now\n", "line 2: state takes 0 arguments"},
+                      BadScript{"start\nkey Q\n", "line 2: unknown key Q"}));
+
+TEST(Simulator, NothingAfterABadLineRuns) {
+    const Outcome o = RunScript("start\nbogus\nstate\n");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+}
+
+TEST(Simulator, ABadLevelDocumentIsRefusedWithItsLine) {
+    SimulatorOptions options;
+    options.levelsFile = TempFile("bad_levels.txt", "#0|40|300\n2 5 0 \n\n");
+    const Outcome o = RunScript("start\nstate\n", options);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(*options.levelsFile + ":2: "), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+}
+
+TEST(Simulator, CheckLevelsPrintsOneLinePerLevelOfTheShippedDocument) {
+    std::ostringstream out, err;
+    const int status = CheckLevelsCommand(MT_ASSETS_LEVELS, out, err);
+    EXPECT_EQ(status, 0) << err.str();
+    std::istringstream lines(out.str());
+    std::string first;
+    std::getline(lines, first);
+    EXPECT_EQ(first.rfind("level 0: ", 0), 0u) << first;
+}
+
+TEST(Simulator, TheProgramRunsAScriptFromStandardInput) {
+    // The whole process: the binary, not just the library.
+    const std::string cmd = std::string("printf 'start\\nrun 0.3\\nstate\\n' | ") + MT_SIM_PATH;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    const auto state = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_FALSE(state.is_discarded()) << out;
+    EXPECT_EQ(state["levelNumber"], 0);
+}
+
+}  // namespace
+}  // namespace mt
