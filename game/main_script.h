@@ -212,6 +212,13 @@ public:
     void NightMode();
     Routine AuthenticateUser();
     void ButtonPressedSound(int index);
+    void UndoMoves(bool backToMenu);
+    void PlayBegins();
+    void BackToMenuAction();
+    void HideChest(bool isHidden);
+    // Puts a saved number back on a cell (the colour rule applied by hand); a number the
+    // palette has no colour for leaves the cell empty and is logged.
+    void RestoreCell(Cell* cell, int value, const std::string& key);
     // The app goes to the background (true) or comes back (false), and quits.
     void OnApplicationPause(bool isPaused);
     void OnApplicationQuit();

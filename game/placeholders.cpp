@@ -7,10 +7,6 @@
 
 namespace mt {
 
-// Placeholder until saved progress lands: nothing is restored yet.
-void MainScript::LoadData() {}
-// Placeholder until saved progress lands.
-void MainScript::SaveData() {}
 // Placeholder until the end of turn lands.
 void MainScript::TurnAction(bool /*init*/) {}
 // Placeholder until stages land.
@@ -27,10 +23,14 @@ void MainScript::NightMode() {}
 void MainScript::ButtonPressedSound(int /*index*/) {}
 // Placeholder until leaderboards land.
 Routine MainScript::AuthenticateUser() { co_return; }
-// Placeholder until saved progress lands.
-void MainScript::OnApplicationPause(bool /*isPaused*/) {}
-// Placeholder until saved progress lands.
-void MainScript::OnApplicationQuit() {}
+// Placeholder until undo lands.
+void MainScript::UndoMoves(bool /*backToMenu*/) {}
+// Placeholder until the screen flow lands.
+void MainScript::PlayBegins() {}
+// Placeholder until the screen flow lands.
+void MainScript::BackToMenuAction() {}
+// Placeholder until coins land.
+void MainScript::HideChest(bool /*isHidden*/) {}
 // Placeholder until input lands: the per-frame handler does nothing yet.
 void MainScript::Update() {}
 

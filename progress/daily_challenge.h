@@ -46,6 +46,16 @@ public:
     void DCReturn();
     // Hours until the next challenge, at the given UTC time.
     static float TimeTillNewDC(std::int64_t nowUtcMillis);
+
+    // The day counter at a UTC time (it turns at 07:00 UTC), and the level index of a day.
+    int DayCounter(std::int64_t nowUtcMillis) const;
+    int TodaysLevel(int counter) const;
+
+private:
+    MainScript& Main() const;
+    std::int64_t Now() const;
+    // Empties every cell of the daily board (colour, number, path marks, label).
+    void ClearBoardCells();
 };
 
 }  // namespace mt

@@ -39,7 +39,7 @@ TEST(Simulator, StartRunStatePrintsTheGameAsJson) {
     ASSERT_EQ(o.status, 0) << o.err;
     const auto state = nlohmann::ordered_json::parse(o.out);
     EXPECT_EQ(state["levelNumber"], 0);
-    EXPECT_EQ(state["gameScreen"], "Transitioning");  // saved progress is not restored yet
+    EXPECT_EQ(state["gameScreen"], "AtHome");  // both boards built, saved progress restored
     EXPECT_FALSE(state["board"].empty());
     EXPECT_EQ(state["texts"]["highScoreText"], "<size=75%>Tutorial <size=100%>\n0");
     EXPECT_NE(std::find(state["log"].begin(), state["log"].end(), "LoadingData"), state["log"].end());

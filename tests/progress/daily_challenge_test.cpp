@@ -1,0 +1,129 @@
+// The daily challenge: the day's level by the calendar, its board, its saved progress.
+#include <string>
+
+#include "platform/utc_time.h"
+#include "tests/support/game_fixture.h"
+
+namespace mt::testing {
+namespace {
+
+std::int64_t At(const char* iso) { return ParseIsoUtc(iso).value(); }
+
+class Daily : public GameFixture {
+protected:
+    DailyChallenge& Dc() { return game->Daily(); }
+    void Launch(const char* iso) {
+        clock.SetUtcMillis(At(iso));
+        LoadGame();
+        RunSeconds(0.3);
+    }
+    std::vector<int> DailyBoard() {
+        std::vector<int> out;
+        for (Cell* c : Main().dcBlocks) out.push_back(BlockOf(c).number);
+        return out;
+    }
+};
+
+struct DayCase {
+    const char* time;
+    int counter;
+};
+
+class DailyDays : public Daily, public ::testing::WithParamInterface<DayCase> {};
+void PrintTo(const DayCase& c, std::ostream* os) { *os << c.time; }
+
+TEST_P(DailyDays, TheDayTurnsAtSevenUtc) {
+    LoadGame();
+    Step();
+    EXPECT_EQ(Dc().DayCounter(At(GetParam().time)), GetParam().counter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calendar, DailyDays,
+    ::testing::Values(DayCase{"2020-01-26T07:00:00Z", 0}, DayCase{"2020-01-27T06:59:59Z", 0},
+                      DayCase{"2020-01-27T07:00:00Z", 1}, DayCase{"2026-12-22T06:59:00Z", 2521},
+                      DayCase{"2026-12-22T07:00:00Z", 2522}, DayCase{"2020-01-26T06:59:00Z", -1}));
+
+TEST_F(Daily, TheLevelOfTheDayAndTheHoursLeft) {
+    Launch("2026-12-22T07:00:00Z");
+    EXPECT_EQ(Dc().currentLevelNum, 2522 % 10);
+    EXPECT_EQ(prefs.GetInt("dcLevelNum"), 2);
+    EXPECT_FLOAT_EQ(DailyChallenge::TimeTillNewDC(At("2026-12-22T07:00:00Z")), 24.0f);
+    EXPECT_FLOAT_EQ(DailyChallenge::TimeTillNewDC(At("2026-12-22T06:59:00Z")), 1.0f / 60.0f);
+    EXPECT_FALSE(Main().dcBlocks.empty());
+}
+
+TEST_F(Daily, AClockBeforeTheFirstChallengeDayPlaysLevelZero) {
+    Launch("2019-05-01T12:00:00Z");
+    EXPECT_EQ(Dc().currentLevelNum, 0);
+    EXPECT_FALSE(Main().dcBlocks.empty());
+}
+
+TEST_F(Daily, AChallengeInProgressComesBackAfterARestart) {
+    prefs.SetInt("update", 8);
+    prefs.SetInt("dcLevelNum", 2);
+    prefs.SetInt("LastLogin", ToUtc(At("2026-12-22T09:00:00Z")).dayOfYear);
+    prefs.SetInt("dcScore", 40);
+    prefs.SetInt("D0", 16);
+    prefs.SetInt("D2", 4);
+    Launch("2026-12-22T09:00:00Z");
+    const auto board = DailyBoard();
+    ASSERT_GE(board.size(), 3u);
+    EXPECT_EQ(board[0], 16);
+    EXPECT_EQ(board[2], 4);
+    EXPECT_EQ(prefs.GetInt("dcScore"), 40);  // not a new day: nothing was reset
+    EXPECT_EQ(Main().gameScreen, GameScreen::AtHome);
+}
+
+struct AbsenceCase {
+    const char* lastVisit;
+    const char* now;
+    bool isNew;
+};
+
+class DailyAbsence : public Daily, public ::testing::WithParamInterface<AbsenceCase> {};
+void PrintTo(const AbsenceCase& c, std::ostream* os) { *os << c.lastVisit << " -> " << c.now; }
+
+TEST_P(DailyAbsence, ANewChallengeIsDueOnANewLevelOrAfterFiveDays) {
+    const AbsenceCase& c = GetParam();
+    // The challenge installed at the last visit, in progress.
+    prefs.SetInt("update", 8);
+    prefs.SetInt("LastLogin", ToUtc(At(c.lastVisit)).dayOfYear);
+    clock.SetUtcMillis(At(c.lastVisit));
+    LoadGame();
+    Step();
+    prefs.SetInt("dcLevelNum", Dc().TodaysLevel(Dc().DayCounter(At(c.lastVisit))));
+    prefs.SetInt("dcScore", 30);
+    clock.SetUtcMillis(At(c.now));
+    RunSeconds(0.3);
+    EXPECT_EQ(prefs.GetInt("dcScore"), c.isNew ? 0 : 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visits, DailyAbsence,
+    ::testing::Values(
+        AbsenceCase{"2026-12-22T09:00:00Z", "2026-12-22T20:00:00Z", false},  // same day
+        AbsenceCase{"2026-12-22T09:00:00Z", "2026-12-23T09:00:00Z", true},   // the next level
+        // Ten days later the level index is the same, but more than four days have passed.
+        AbsenceCase{"2026-12-12T09:00:00Z", "2026-12-22T09:00:00Z", true},
+        // 31 December to 1 January: a gap of one day, and the next level.
+        AbsenceCase{"2026-12-31T09:00:00Z", "2027-01-01T09:00:00Z", true}));
+
+TEST_F(Daily, TheYearWrapCountsTheGapAcrossNewYear) {
+    // Installed on 31 December (day 365); on 1 January (day 1) at 06:00 UTC the challenge day
+    // has not turned yet: the gap is 1 + 365 - 365 = 1 and the level is the same, so nothing
+    // new is due.
+    prefs.SetInt("update", 8);
+    prefs.SetInt("LastLogin", 365);
+    clock.SetUtcMillis(At("2027-01-01T06:00:00Z"));
+    LoadGame();
+    Step();
+    prefs.SetInt("dcLevelNum", Dc().TodaysLevel(Dc().DayCounter(At("2027-01-01T06:00:00Z"))));
+    prefs.SetInt("dcScore", 25);
+    RunSeconds(0.3);
+    EXPECT_EQ(prefs.GetInt("dcScore"), 25);
+    EXPECT_EQ(prefs.GetInt("LastLogin"), 365);
+}
+
+}  // namespace
+}  // namespace mt::testing

@@ -1,0 +1,136 @@
+// Saved progress: what a save writes, what a launch restores, pause and quit.
+#include <string>
+
+#include "tests/support/game_fixture.h"
+
+namespace mt::testing {
+namespace {
+
+class SavedProgress : public GameFixture {
+protected:
+    // A launch that has played level `lvl` before: the store as a save left it.
+    void SavedLevel(int lvl, int score, const std::vector<int>& cells, int update = 8) {
+        prefs.SetInt("update", update);
+        prefs.SetInt("lvl", lvl);
+        prefs.SetInt("scoreMem", score);
+        prefs.SetInt("stageAt", 0);
+        for (std::size_t i = 0; i < cells.size(); ++i) prefs.SetInt("L" + std::to_string(i), cells[i]);
+    }
+    std::vector<int> Board() {
+        std::vector<int> out;
+        for (Cell* c : Main().allBlocks) out.push_back(BlockOf(c).number);
+        return out;
+    }
+};
+
+TEST_F(SavedProgress, AFirstLaunchReachesHomeAtTheSecondBuildAndRestoresNothing) {
+    LoadGame();
+    Step(4);  // the daily board is built about 0.05 s after start: the first LoadData
+    EXPECT_EQ(Main().loadCountCheck, 1);
+    EXPECT_EQ(Main().gameScreen, GameScreen::Transitioning);
+    RunSeconds(0.3);  // the level board: the second
+    EXPECT_EQ(Main().loadCountCheck, 2);
+    EXPECT_EQ(Main().gameScreen, GameScreen::AtHome);
+    EXPECT_EQ(Board(), (std::vector<int>{2, 0, 0, 2}));  // tutorial level 0 as the text builds it
+}
+
+TEST_F(SavedProgress, ASavedLevelBoardAndScoreComeBack) {
+    SavedLevel(12, 140, {0, 64, 0, 8, 0, 0, 2});
+    LoadGame();
+    RunSeconds(0.3);
+    EXPECT_EQ(Main().scores, 140);
+    EXPECT_EQ(Main().scoreText->Text(), "140");
+    const auto board = Board();
+    ASSERT_GE(board.size(), 7u);
+    EXPECT_EQ(board[1], 64);
+    EXPECT_EQ(board[3], 8);
+    EXPECT_EQ(board[6], 2);
+    blockScript& b = Block(1);
+    EXPECT_EQ(b.numText->Text(), "64");
+    EXPECT_EQ(b.mainRend->color, Main().FillColour(64));
+    EXPECT_EQ(b.numText->color, Main().numberTextLight);
+}
+
+struct Unrestored {
+    int update;
+    int score;
+};
+
+class SavedProgressNotRestored : public SavedProgress,
+                                 public ::testing::WithParamInterface<Unrestored> {};
+
+void PrintTo(const Unrestored& u, std::ostream* os) { *os << "update " << u.update << ", score " << u.score; }
+
+TEST_P(SavedProgressNotRestored, AnOldDataLayoutOrAZeroScoreLeavesTheBoardAsBuilt) {
+    SavedLevel(12, GetParam().score, {0, 64, 0, 8}, GetParam().update);
+    LoadGame();
+    RunSeconds(0.3);
+    EXPECT_EQ(Main().scores, 0);
+    EXPECT_NE(Board().at(1), 64);
+    EXPECT_EQ(Main().scoreText->Text(), "0");
+    EXPECT_EQ(Main().gameScreen, GameScreen::AtHome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavedProgressNotRestored,
+                         ::testing::Values(Unrestored{7, 140}, Unrestored{8, 0}));
+
+TEST_F(SavedProgress, AStoredNumberWithoutAColourComesBackAsAnEmptyCell) {
+    SavedLevel(12, 50, {3, 4096, -8, 16});
+    LoadGame();
+    RunSeconds(0.3);
+    const auto board = Board();
+    EXPECT_EQ(board.at(0), 0);
+    EXPECT_EQ(board.at(1), 0);
+    EXPECT_EQ(board.at(3), 16);
+    EXPECT_EQ(Block(0).numText->Text(), "");
+    EXPECT_EQ(Block(0).mainRend->color, Main().EmptyCellColour());
+    int logged = 0;
+    for (const auto& line : engine.Log().Take()) {
+        logged += line.find("restored empty") != std::string::npos;
+        EXPECT_EQ(line.find("failed"), std::string::npos) << line;
+    }
+    EXPECT_EQ(logged, 2);  // "L0" = 3 and "L1" = 4096 (a negative number is not restored at all)
+}
+
+TEST_F(SavedProgress, PauseSavesTheLevelInPlayAndQuitSavesToo) {
+    SavedLevel(12, 140, {0, 64, 0, 8, 0, 0, 2});
+    LoadGame();
+    RunSeconds(0.3);
+    Main().scores = 180;
+    Block(0).number = 32;
+    game->OnPause();
+    EXPECT_EQ(prefs.GetInt("scoreMem"), 180);
+    EXPECT_EQ(prefs.GetInt("L0"), 32);
+    EXPECT_EQ(prefs.GetInt("lvl"), 12);
+    EXPECT_EQ(prefs.GetInt("stageAt"), 0);
+    EXPECT_EQ(prefs.GetInt("dcLevelNum"), game->Daily().currentLevelNum);
+    Main().scores = 200;
+    game->OnQuit();
+    EXPECT_EQ(prefs.GetInt("scoreMem"), 200);
+}
+
+TEST_F(SavedProgress, ATutorialLevelIsNotSavedAndTheDailyBoardIsSavedOnItsOwn) {
+    LoadGame();
+    RunSeconds(0.3);
+    game->OnPause();
+    EXPECT_FALSE(prefs.HasKey("lvl"));
+    EXPECT_FALSE(prefs.HasKey("scoreMem") && prefs.GetInt("scoreMem") != 0);
+    // On the daily challenge: its best, its score and its cells; the level keys stay.
+    Main().onDailyChallenge = true;
+    Main().allBlocks = Main().dcBlocks;
+    Main().scores = 40;
+    BlockOf(Main().allBlocks.at(0)).number = 8;
+    game->OnPause();
+    const std::string best = "dcHigh_" + std::to_string(game->Daily().currentLevelNum);
+    EXPECT_EQ(prefs.GetInt(best), 40);
+    EXPECT_EQ(prefs.GetInt("dcScore"), 40);
+    EXPECT_EQ(prefs.GetInt("D0"), 8);
+    EXPECT_FALSE(prefs.HasKey("lvl"));
+    Main().scores = 10;  // a lower score never lowers the best
+    game->OnPause();
+    EXPECT_EQ(prefs.GetInt(best), 40);
+    EXPECT_EQ(prefs.GetInt("dcScore"), 10);
+}
+
+}  // namespace
+}  // namespace mt::testing
