@@ -28,10 +28,6 @@ void LevelReader::Start() {
     GetEngine().Log().Write("Total: " + std::to_string(levelsCount) + " levels!");
 }
 
-void LevelReader::Update() {
-    // The stage clock and the level-4 tip arrive with stages and levels.
-}
-
 void LevelReader::SetStageTarget() {
     MainScript& m = Main();
     if (currentStage < stages - 1 || (stages > 0 && lastStageTarget == 0)) {

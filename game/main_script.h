@@ -216,6 +216,10 @@ public:
     void PlayBegins();
     void BackToMenuAction();
     void HideChest(bool isHidden);
+    void CoinsFly();
+    // The next stage begins on the same board.
+    void NextStage();
+    void RatePopupAppear();
     // Puts a saved number back on a cell (the colour rule applied by hand); a number the
     // palette has no colour for leaves the cell empty and is logged.
     void RestoreCell(Cell* cell, int value, const std::string& key);

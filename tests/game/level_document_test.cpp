@@ -395,6 +395,22 @@ TEST(LevelsShipped, EveryRowEndsWithOneBlankAndShortBoardsWithAnEmptyLine) {
     }
 }
 
+// The board is centred on the world origin with cells one unit apart and the score label sits
+// above it (y = 3.24, the daily challenge's at 3.85): a seventh row would run under the score.
+// The format allows 10 rows; the boards the game ships with keep to 6.
+TEST(LevelsShipped, NoShippedBoardIsTallerThanSixRows) {
+    constexpr int kMaxShippedRows = 6;
+    for (const auto& [name, doc] : {std::pair{"levels.txt", &LevelsDoc()}, std::pair{"daily.txt", &DailyDocAsset()}}) {
+        const auto lines = SplitLines(*doc);
+        ASSERT_GT(CountLevels(lines), 0) << name;
+        for (int level = 0; level < CountLevels(lines); ++level) {
+            const LevelLayout layout = ReadLevel(lines, level).value();
+            EXPECT_LE(RowCount(layout), kMaxShippedRows) << name << " level " << level;
+            EXPECT_LE(layout.columns, kMaxColumns) << name << " level " << level;
+        }
+    }
+}
+
 // The tutorial's finger follows fixed board positions: level 3's finger walks down columns 0, 2
 // and 4 (2s, 4s, 8s), level 2's finger draws right 2, down 2, right 2 from the top-left cell.
 TEST(LevelsShipped, TutorialBoardsFitTheFingerDemonstrations) {
