@@ -2,22 +2,12 @@
 #include <string>
 
 #include "tests/support/game_fixture.h"
+#include "tests/support/test_levels.h"
 
 namespace mt::testing {
 namespace {
 
-// Twelve levels. Level 0 is the documented example; level 10 splits into three stages at level
-// number 20 (A = 1200: 200, 400, 600); level 7 (where the cycle starts) into 200 and 400 at
-// level number 12 (A = 720, the rest of 120 is dropped).
-std::string TestDocument() {
-    std::string doc = "#0|40|300\n2 0 --- 4 \n0 0 0 0 \n--- 2 0 2 \n\n";
-    for (int i = 1; i < 12; ++i) {
-        const int divisor = (i == 7 || i == 10) ? 1 : 40;
-        doc += "#" + std::to_string(i) + "|" + std::to_string(divisor) + "|" +
-               std::to_string(100 + i) + "\n2 0 0 2 \n0 0 0 --- \n\n";
-    }
-    return doc;
-}
+std::string TestDocument() { return TestLevelDocument(); }
 
 class BoardBuilding : public GameFixture {
 protected:
