@@ -75,6 +75,43 @@ TEST_F(Daily, AChallengeInProgressComesBackAfterARestart) {
     EXPECT_EQ(Main().gameScreen, GameScreen::AtHome);
 }
 
+TEST_F(Daily, PlayingTheChallengeSwapsTheBoardsAndGrowsItsGridAndReturningShrinksIt) {
+    prefs.SetInt("update", 8);
+    prefs.SetInt("dcLevelNum", 2);
+    prefs.SetInt("LastLogin", ToUtc(At("2026-12-22T09:00:00Z")).dayOfYear);
+    prefs.SetInt("dcScore", 40);
+    prefs.SetInt("D0", 16);
+    Launch("2026-12-22T09:00:00Z");
+    const std::vector<Cell*> levelBoard = Main().allBlocks;
+    engine.StartRoutine(Dc().DailyChallengeStart(), &Dc());
+    EXPECT_TRUE(Main().onDailyChallenge);
+    EXPECT_EQ(Main().scores, 40);
+    EXPECT_EQ(Main().allBlocks, Main().dcBlocks);
+    auto* grid = Dc().level->GetComponent<GridLayout>();
+    RunSeconds(0.3);
+    EXPECT_GT(grid->cellSize.x, 0.25f);
+    EXPECT_LT(grid->cellSize.x, 1.0f);
+    RunSeconds(0.9);
+    EXPECT_EQ(grid->cellSize, (Vec2{1, 1}));
+    EXPECT_EQ(Dc().Object().Position(), (Vec3{0, 0, Dc().Object().Position().z}));
+    EXPECT_EQ(Dc().level->GetComponent<SortingGroup>()->sortingOrder, -1);
+
+    // A paid retry: the board and the score start over, the day's best stays.
+    prefs.SetInt("dcHigh_2", 90);
+    Dc().DailyChallengeReset();
+    EXPECT_EQ(prefs.GetInt("dcScore"), 0);
+    EXPECT_EQ(Main().scores, 0);
+    EXPECT_EQ(DailyBoard().at(0), 0);
+    EXPECT_EQ(prefs.GetInt("dcHigh_2"), 90);
+
+    engine.StartRoutine(Dc().DailyChallengeReturn(), &Dc());
+    EXPECT_FALSE(Main().onDailyChallenge);
+    EXPECT_EQ(Main().allBlocks, levelBoard);
+    RunSeconds(1.0);
+    EXPECT_EQ(grid->cellSize, (Vec2{0.25f, 0.25f}));
+    EXPECT_EQ(Dc().Object().transform.localPosition, Dc().startPos);
+}
+
 struct AbsenceCase {
     const char* lastVisit;
     const char* now;
