@@ -212,11 +212,32 @@ public:
     void NightMode();
     Routine AuthenticateUser();
     void ButtonPressedSound(int index);
+    // Input (input/).
+    void AreYouSure();
+    void BackButton();
+    void HideOtherPopups();
+    // The turn engine (turn/).
+    void BeginPF();
+    void BlocksMove();
+    void ResetPathing(Cell* cell);
     void UndoMoves(bool backToMenu);
+    void RewardedAdRemoveTiles();
+    void HelpShakeTiles();
+    Routine ResetMap();
+    // Screens (screens/).
     void PlayBegins();
+    void PlayBeginsAction();
+    void PlayFullyLoaded();
+    void BackToMenu();
     void BackToMenuAction();
+    void BackToMenuComplete();
+    void HowToPlay();
+    // Coins and leaderboards (rewards/).
     void HideChest(bool isHidden);
+    void ShowChest();
     void CoinsFly();
+    void RewardedAdGranted();
+    Routine ShowLeaderboard();
     // The next stage begins on the same board.
     void NextStage();
     void RatePopupAppear();
