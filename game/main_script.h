@@ -216,6 +216,21 @@ public:
     void AreYouSure();
     void BackButton();
     void HideOtherPopups();
+    // The object under touch 0 (every layer but the one movers are on), or nullptr.
+    SceneObject* PickTouch() const;
+    // A began tap on `hit`: the chain of target codes.
+    void Dispatch(SceneObject& hit);
+    // Path drawing: a tap on a cell, the finger moving, the finger lifting, a long press.
+    void CellTap(Cell* cell);
+    void PathMoved();
+    void PathEnded();
+    void LongPressStep();
+    // A cell's connector to the cell before it on a path ("pathing" child).
+    SpriteRenderer* ConnectorOf(Cell* cell) const;
+    void HideConnector(Cell* cell);
+    void PaintCell(Cell* cell, Color colour);
+    // The fill of the cell's own number (or the empty colour).
+    void RepaintCell(Cell* cell);
     // The turn engine (turn/).
     void BeginPF();
     void BlocksMove();

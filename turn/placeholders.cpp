@@ -8,15 +8,38 @@ namespace mt {
 void MainScript::TurnAction(bool /*init*/) {}
 // Placeholder until undo lands.
 void MainScript::UndoMoves(bool /*backToMenu*/) {}
-// Placeholder until the move search lands: no further path is ever found.
-void MainScript::BeginPF() { isLegalMove = false; }
-// Placeholder until path resolution lands: the drawn paths are dropped and input goes on.
+// Placeholder until the move search lands: the last answer stands (false at start-up, so every
+// lift resolves the turn).
+void MainScript::BeginPF() { helpShakeTimer = 0; }
+// Placeholder until path resolution lands: the drawn paths are dropped, the board stays as it is.
 void MainScript::BlocksMove() {
+    auto release = [this](Cell* cell) {
+        ResetPathing(cell);
+        blockScript& block = BlockOf(cell);
+        block.isFree = true;
+        block.isPathEnd = false;
+        block.isPathStart = false;
+        if (block.number != 0) {
+            PaintCell(cell, FillColour(block.number));
+        } else {
+            ResetBlockColour(cell);
+        }
+    };
     for (auto& path : completedPaths) {
-        for (Cell* cell : path) ResetPathing(cell);
+        for (Cell* cell : path) release(cell);
     }
+    for (auto& slot : allComboPaths) {
+        for (auto& segment : slot) {
+            for (Cell* cell : segment) release(cell);
+        }
+        slot.clear();
+    }
+    for (auto& slot : comboBlocks) slot.clear();
+    completedPaths.clear();
+    startBlocks.clear();
     basesCompleted = 0;
     movingFinished = true;
+    movingComplete = true;
 }
 // Placeholder until path resolution lands: only the connector is put back.
 void MainScript::ResetPathing(Cell* cell) {

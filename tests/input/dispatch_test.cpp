@@ -1,0 +1,151 @@
+// Taps on everything that is not a board cell: each row of the dispatch chain through a real tap
+// on its object, the back key, the popups.
+#include "scene/scene_content.h"
+#include "tests/input/play_fixture.h"
+
+namespace mt::testing {
+namespace {
+
+class Dispatch : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        Main().gameScreen = GameScreen::AtHome;
+        engine.Log().Take();
+    }
+    // A tap at the centre of an object, as a finger would: began, then ended.
+    void TapOn(SceneObject* object) {
+        ASSERT_NE(object, nullptr);
+        const Affine2 m = object->WorldMatrix();
+        Tap({m.tx, m.ty});
+    }
+    void Open(SceneObject* popup) {
+        popup->SetActive(true);
+        popup->transform.localScale = {1, 1, 1};
+    }
+    bool Logged(const std::string& line) {
+        for (const auto& l : engine.Log().Lines()) {
+            if (l == line) return true;
+        }
+        return false;
+    }
+    const SceneContent& C() { return game->Content(); }
+};
+
+TEST_F(Dispatch, PlayOnTheHomeScreenStartsTheTransition) {
+    Main().playButton->SetActive(true);
+    TapOn(Main().playButton);
+    EXPECT_TRUE(Logged("HIT: " + Main().playButton->name));
+    EXPECT_TRUE(Main().transitioning);
+    EXPECT_FALSE(Main().hasLost);
+}
+
+TEST_F(Dispatch, TheRayBlockerSwallowsTapsBehindAnOpenPopup) {
+    Open(Main().popupContinue);
+    Tap({0, -9.5f});  // far from the popup's buttons, over the blocker
+    EXPECT_TRUE(Logged("RAY BLOCKER!"));
+}
+
+TEST_F(Dispatch, CoinPacksWorkOncePerRun) {
+    Open(Main().popupBuyCoins);
+    int invoked = 0;
+    Main().purchaseButtons.at(1)->AddListener([&] { ++invoked; });
+    Main().purchaseButtons.at(1)->Object().SetActive(true);
+    TapOn(&Main().purchaseButtons.at(1)->Object());
+    EXPECT_EQ(invoked, 1);
+    EXPECT_TRUE(Logged("BUTTON #0"));
+    EXPECT_FALSE(Main().canBuyCoins);
+    TapOn(&Main().purchaseButtons.at(1)->Object());
+    EXPECT_EQ(invoked, 1);
+}
+
+TEST_F(Dispatch, TheContinueCostsThreeCoinsAndTooFewShakeTheChest) {
+    Main().gameScreen = GameScreen::AtPlay;
+    Open(Main().popupContinue);
+    prefs.SetInt("coins", 2);
+    SceneObject* buy = nullptr;
+    for (SceneObject* o : engine.Objects()) {
+        if (std::lrint(o->transform.localPosition.z * 100) == 41 && o->GetComponent<BoxCollider2D>()) buy = o;
+    }
+    TapOn(buy);
+    EXPECT_EQ(prefs.GetInt("coins"), 2);
+    EXPECT_FALSE(Main().rewardedAd);
+    prefs.SetInt("coins", 3);
+    TapOn(buy);
+    EXPECT_EQ(prefs.GetInt("coins"), 0);
+    EXPECT_TRUE(Main().rewardedAd);
+    RunSeconds(0.2);
+    EXPECT_LT(Main().popupContinue->transform.localScale.x, 0.1f);
+}
+
+TEST_F(Dispatch, RateThenCloseBuildsTheNextBoard) {
+    Open(Main().ratePopup);
+    SceneObject* rate = nullptr;
+    for (SceneObject* o : engine.Objects()) {
+        if (std::lrint(o->transform.localPosition.z * 100) == 71 && o->GetComponent<BoxCollider2D>()) rate = o;
+    }
+    TapOn(rate);
+    EXPECT_TRUE(Main().rateClicked);
+    EXPECT_EQ(Main().rateText->Text(), "\n\n\n\n\nThank you!");
+    EXPECT_EQ(Main().ratePopup->transform.localScale.x, 1);  // stays open
+    Levels().stageTimes.clear();
+    TapOn(rate);
+    RunSeconds(0.25);
+    EXPECT_LT(Main().ratePopup->transform.localScale.x, 0.1f);
+    EXPECT_EQ(Levels().stageTimes.size(), 1u);  // the board was built again
+}
+
+TEST_F(Dispatch, EscapeActsOnlyWithEveryPopupClosed) {
+    Open(Main().ratePopup);
+    PressKey(Key::Escape);
+    EXPECT_EQ(app.QuitRequests(), 0);
+    Main().ratePopup->transform.localScale = {0, 0, 0};
+    PressKey(Key::Escape);
+    EXPECT_EQ(app.QuitRequests(), 1);
+    EXPECT_TRUE(Logged("QUITTING!"));
+}
+
+TEST_F(Dispatch, BackDuringPlaySavesAndGoesHome) {
+    Main().levelNumber = 12;
+    Main().gameScreen = GameScreen::AtPlay;
+    Main().scores = 77;
+    Main().BackButton();
+    EXPECT_EQ(prefs.GetInt("scoreMem"), 77);
+    EXPECT_EQ(prefs.GetInt("lvl"), 12);
+    Main().transitioning = true;  // during a screen change: nothing
+    Main().scores = 88;
+    Main().BackButton();
+    EXPECT_EQ(prefs.GetInt("scoreMem"), 77);
+}
+
+TEST_F(Dispatch, GoShowsTheNoticeOnAFullBoardThenResolvesOnTheNextTap) {
+    Main().gameScreen = GameScreen::AtPlay;
+    Path({9, 8, 7});
+    ASSERT_EQ(Main().completedPaths.size(), 1u);
+    Main().fillCount = static_cast<int>(Main().allBlocks.size());
+    SceneObject* go = Main().allIcons.at(9);
+    go->SetActive(true);
+    go->transform.localScale = {1, 1, 1};
+    TapOn(go);
+    EXPECT_TRUE(Main().areYouSure);
+    EXPECT_EQ(Main().areYouSureText->Text(), "Are you sure?");
+    RunSeconds(0.25);
+    EXPECT_FLOAT_EQ(Main().areYouSureText->color.a, 0.8f);
+    EXPECT_EQ(Main().completedPaths.size(), 1u);
+    TapOn(go);  // confirms: the paths resolve, the notice goes
+    EXPECT_FALSE(Main().areYouSure);
+    EXPECT_TRUE(Main().completedPaths.empty());
+}
+
+TEST_F(Dispatch, TheDailyChallengeTapStartsItFromHomeOnly) {
+    SceneObject* daily = &game->Daily().Object();
+    daily->transform.localPosition = game->Daily().startPos;
+    daily->transform.localScale = {1, 1, 1};
+    TapOn(daily);
+    EXPECT_TRUE(Main().onDailyChallenge);
+    EXPECT_EQ(Main().gameScreen, GameScreen::Transitioning);
+    EXPECT_FALSE(daily->GetComponent<BoxCollider2D>()->enabled);
+}
+
+}  // namespace
+}  // namespace mt::testing

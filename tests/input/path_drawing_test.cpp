@@ -1,0 +1,196 @@
+// Drawing paths: start, extend, take back, lift and commit, the long press, tile selection.
+#include <algorithm>
+
+#include "tests/input/play_fixture.h"
+
+namespace mt::testing {
+namespace {
+
+class PathDrawing : public PlayFixture {};
+
+TEST_F(PathDrawing, ATapOnALoneBlockThenALiftCommitsNothing) {
+    Down(0);
+    EXPECT_EQ(Main().pathNumber, 2);
+    EXPECT_EQ(Fill(0), Main().pathingCol);
+    TouchUp();
+    EXPECT_TRUE(Main().completedPaths.empty());
+    EXPECT_TRUE(Main().livePath.empty());
+    EXPECT_EQ(Fill(0), Main().FillColour(2));
+    EXPECT_TRUE(BlockOf(At(0)).isFree);
+    EXPECT_EQ(Main().pathNumber, 0);
+}
+
+TEST_F(PathDrawing, ATwoToTwoPathThroughEmptyCellsIsCommittedWhole) {
+    Path({0, 1, 4, 5, 8, 9});  // 2, 0, 0, 0, 0, 2
+    ASSERT_EQ(Main().completedPaths.size(), 1u);
+    EXPECT_EQ(Indices(Main().completedPaths[0]), (std::vector<int>{0, 1, 4, 5, 8, 9}));
+    EXPECT_EQ(Indices(Main().startBlocks), (std::vector<int>{0}));
+    EXPECT_TRUE(BlockOf(At(0)).isPathStart);
+    EXPECT_TRUE(BlockOf(At(9)).isPathEnd);
+    for (int i : {0, 1, 4, 5, 8, 9}) {
+        EXPECT_EQ(Fill(i), Main().completedPathCol) << i;
+        EXPECT_FALSE(BlockOf(At(i)).isFree) << i;
+        EXPECT_EQ(Main().ConnectorOf(At(i))->color, Main().completedPathCol) << i;
+    }
+}
+
+TEST_F(PathDrawing, ACombineThenComboPathKeepsItsSegmentsAndTrimsTheTail) {
+    // 2, 0, 2 along the bottom row, then up and right through empty cells to the 4.
+    Down(9);
+    Move(8);
+    Move(7);  // merge: now looking for 4
+    Move(4);
+    Move(5);
+    Move(6);
+    Move(2);  // merge with the 4: a combo segment [4, 5, 6, 2]
+    TouchUp();
+    ASSERT_EQ(Main().completedPaths.size(), 1u);
+    EXPECT_EQ(Indices(Main().completedPaths[0]), (std::vector<int>{9, 8, 7}));
+    ASSERT_EQ(Main().allComboPaths[0].size(), 1u);
+    EXPECT_EQ(Indices(Main().allComboPaths[0][0]), (std::vector<int>{4, 5, 6, 2}));
+    EXPECT_EQ(Indices(Main().comboBlocks[0]), (std::vector<int>{2}));
+    EXPECT_EQ(Main().allComboPaths.size(), 14u);
+}
+
+TEST_F(PathDrawing, TheTailAfterTheLastMergeIsTrimmedOnLift) {
+    Down(9);
+    Move(8);
+    Move(7);  // merge
+    Move(4);  // an empty cell after the last merge
+    TouchUp();
+    EXPECT_EQ(Indices(Main().completedPaths.at(0)), (std::vector<int>{9, 8, 7}));
+    EXPECT_TRUE(BlockOf(At(4)).isFree);
+    EXPECT_EQ(Fill(4), kWhite);
+}
+
+TEST_F(PathDrawing, TakingBackTheFirstMergeDropsItsSnapshotAndHalvesTheNumber) {
+    Down(9);
+    Move(8);
+    Move(7);
+    EXPECT_EQ(Main().pathNumber, 4);
+    ASSERT_EQ(Main().completedPaths.size(), 1u);
+    Move(8);  // back onto the cell before the last
+    EXPECT_EQ(Main().pathNumber, 2);
+    EXPECT_TRUE(Main().completedPaths.empty());
+    EXPECT_EQ(Indices(Main().livePath), (std::vector<int>{9, 8}));
+    EXPECT_EQ(Fill(7), Main().FillColour(2));
+    EXPECT_TRUE(BlockOf(At(7)).isFree);
+}
+
+struct RefusedCase {
+    const char* what;
+    std::vector<int> path;  // the last step is refused
+    std::vector<int> live;  // the live path after it
+};
+
+class PathRefused : public PathDrawing, public ::testing::WithParamInterface<RefusedCase> {};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
+
+TEST_P(PathRefused, TheLivePathStaysAsItWas) {
+    const auto& c = GetParam();
+    Down(c.path.front());
+    for (std::size_t i = 1; i < c.path.size(); ++i) Move(c.path[i]);
+    EXPECT_EQ(Indices(Main().livePath), c.live);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, PathRefused,
+    ::testing::Values(RefusedCase{"diagonal", {0, 4}, {0}},
+                      RefusedCase{"skipping a cell", {0, 3, 5}, {0, 3}},
+                      RefusedCase{"starting on an empty cell", {3, 4}, {}},
+                      RefusedCase{"onto a different number", {9, 8, 7, 4, 1, 0}, {9, 8, 7, 4, 1}},
+                      RefusedCase{"onto its own path", {9, 8, 5, 4, 7, 8}, {9, 8, 5, 4, 7}}));
+
+TEST_F(PathDrawing, AHoldOfMoreThanAQuarterSecondTakesAPathBack) {
+    Path({9, 8, 7});
+    ASSERT_EQ(Main().completedPaths.size(), 1u);
+    Down(8);
+    RunSeconds(0.2);
+    EXPECT_EQ(Main().completedPaths.size(), 1u);  // not yet
+    TouchUp();
+    EXPECT_EQ(Main().completedPaths.size(), 1u);  // lifted before 0.25 s: nothing
+    Down(8);
+    RunSeconds(0.3);
+    EXPECT_TRUE(Main().completedPaths.empty());  // while the finger is still down
+    EXPECT_TRUE(Main().startBlocks.empty());
+    EXPECT_EQ(Main().allComboPaths.size(), 14u);
+    for (int i : {7, 8, 9}) EXPECT_TRUE(BlockOf(At(i)).isFree) << i;
+    EXPECT_EQ(Fill(9), Main().FillColour(2));
+    EXPECT_FALSE(BlockOf(At(7)).isPathEnd);
+    TouchUp();
+}
+
+TEST_F(PathDrawing, ACancelledTouchEndsTheLivePathAsALiftWould) {
+    Down(9);
+    Move(8);
+    Move(7);
+    engine.GetInput().PointerCancel(0);
+    Step();
+    EXPECT_EQ(Main().pathNumber, 0);
+    EXPECT_TRUE(Main().livePath.empty());
+    EXPECT_EQ(Main().completedPaths.size(), 1u);
+}
+
+TEST_F(PathDrawing, WhenNoFurtherPathRemainsTheLiftResolvesTheTurn) {
+    Main().isLegalMove = false;  // what the move search will say after this lift
+    Path({9, 8, 7});
+    EXPECT_TRUE(Main().completedPaths.empty());  // handed to the resolution
+}
+
+TEST_F(PathDrawing, SelectingTilesAfterABoughtContinue) {
+    Main().rewardedAd = true;
+    Down(0);
+    TouchUp();
+    EXPECT_EQ(Indices(Main().changeTiles), (std::vector<int>{0}));
+    EXPECT_EQ(Fill(0), Main().pathingCol);
+    Down(0);  // again: deselected
+    TouchUp();
+    EXPECT_TRUE(Main().changeTiles.empty());
+    EXPECT_EQ(Fill(0), Main().FillColour(2));
+    Down(0);
+    TouchUp();
+    Down(2);  // the second tile starts the removal at once
+    EXPECT_TRUE(Main().changeTiles.empty());
+    EXPECT_FALSE(Main().rewardedAd);
+    TouchUp();
+}
+
+}  // namespace
+}  // namespace mt::testing
+
+namespace mt::testing {
+namespace {
+
+// Three rows of ten 2s: room for fifteen two-cell paths.
+class FourteenPaths : public GameFixture {
+protected:
+    void SetUp() override {
+        std::string doc = "#0|40|300\n";
+        for (int r = 0; r < 3; ++r) doc += "2 2 2 2 2 2 2 2 2 2 \n";
+        LoadGame(doc + "\n");
+        RunSeconds(0.5);
+        Main().playButton->SetActive(false);
+        Main().gameScreen = GameScreen::AtPlay;
+        Main().isLegalMove = true;  // the search always finds another path
+    }
+    void Pair(int k) {
+        auto where = [&](int i) {
+            const Vec3 p = Main().allBlocks.at(static_cast<std::size_t>(i))->Position();
+            return Vec2{p.x, p.y};
+        };
+        TouchDown(where(2 * k));
+        TouchMove(where(2 * k + 1));
+        TouchUp();
+    }
+};
+
+TEST_F(FourteenPaths, TheFourteenthCommittedPathResolvesTheTurnAtOnce) {
+    for (int k = 0; k < 13; ++k) Pair(k);
+    EXPECT_EQ(Main().completedPaths.size(), 13u);
+    Pair(13);
+    EXPECT_TRUE(Main().completedPaths.empty());  // handed to the resolution, never a 15th slot
+    EXPECT_EQ(Main().allComboPaths.size(), 14u);
+}
+
+}  // namespace
+}  // namespace mt::testing
