@@ -70,6 +70,7 @@ public:
     bool isSoundOn = false;
     bool isNightMode = false;
     bool isAndroid = false;
+    bool isSpawning4s = false;
 
     // --- Scores, counters and constants
     int levelNumber = 0;
@@ -233,7 +234,15 @@ public:
     void RepaintCell(Cell* cell);
     // The turn engine (turn/).
     void BeginPF();
+    void TestNeighbours();
+    void PathFinding();
+    void FindNeighbours(Vec2 nodePos);
+    void YouLost();
     void BlocksMove();
+    void RemoveComboBlock(SceneObject* mover);
+    void UpdateNewBlock(SceneObject* mover);
+    void BlocksMoveAction();
+    void FindSafeSpawns();
     void ResetPathing(Cell* cell);
     void UndoMoves(bool backToMenu);
     void RewardedAdRemoveTiles();

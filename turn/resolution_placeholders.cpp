@@ -1,4 +1,4 @@
-// The turn engine's operations before it lands: each placeholder is replaced by its own file.
+// Path resolution and the end of turn before they land: each placeholder is replaced by its own file.
 #include "game/block_script.h"
 #include "game/main_script.h"
 
@@ -6,11 +6,6 @@ namespace mt {
 
 // Placeholder until the end of turn lands.
 void MainScript::TurnAction(bool /*init*/) {}
-// Placeholder until undo lands.
-void MainScript::UndoMoves(bool /*backToMenu*/) {}
-// Placeholder until the move search lands: the last answer stands (false at start-up, so every
-// lift resolves the turn).
-void MainScript::BeginPF() { helpShakeTimer = 0; }
 // Placeholder until path resolution lands: the drawn paths are dropped, the board stays as it is.
 void MainScript::BlocksMove() {
     auto release = [this](Cell* cell) {
@@ -51,11 +46,5 @@ void MainScript::ResetPathing(Cell* cell) {
         }
     }
 }
-// Placeholder until tile removal lands.
-void MainScript::RewardedAdRemoveTiles() { changeTiles.clear(); rewardedAd = false; }
-// Placeholder until the move search lands.
-void MainScript::HelpShakeTiles() {}
-// Placeholder until the board reset lands.
-Routine MainScript::ResetMap() { co_return; }
 
 }  // namespace mt
