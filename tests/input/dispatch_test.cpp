@@ -1,5 +1,7 @@
 // Taps on everything that is not a board cell: each row of the dispatch chain through a real tap
 // on its object, the back key, the popups.
+#include <cmath>
+
 #include "scene/scene_content.h"
 #include "tests/input/play_fixture.h"
 
@@ -30,7 +32,101 @@ protected:
         return false;
     }
     const SceneContent& C() { return game->Content(); }
+    // The touchable object carrying `code` (compared at the code's written precision).
+    SceneObject* ByCode(float code, int digits) {
+        const double scale = std::pow(10.0, digits);
+        for (SceneObject* o : engine.Objects()) {
+            if (!o->GetComponent<BoxCollider2D>()) continue;
+            if (std::lrint(o->transform.localPosition.z * scale) == std::lrint(code * scale)) return o;
+        }
+        return nullptr;
+    }
 };
+
+TEST_F(Dispatch, PopupRowsOpenPayAndClose) {
+    prefs.SetInt("coins", 9);
+    Main().gameScreen = GameScreen::AtPlay;
+    // Row 11: the continue offer opens its popup with the balance.
+    SceneObject* offer = ByCode(9.9f, 1);
+    offer->SetActive(true);
+    offer->transform.localScale = {1, 1, 1};
+    TapOn(offer);
+    RunSeconds(0.25);
+    EXPECT_EQ(Main().popupContinue->transform.localScale.x, 1);
+    EXPECT_EQ(Main().continueChestText->Text(), "9");
+    // Row 13: close.
+    TapOn(ByCode(0.43f, 2));
+    RunSeconds(0.2);
+    EXPECT_LT(Main().popupContinue->transform.localScale.x, 0.1f);
+    // Row 17: the daily retry offer; row 18: pay 8; row 19: close.
+    Main().retryDailyButton->SetActive(true);
+    Main().retryDailyButton->transform.localScale = {1, 1, 1};
+    TapOn(Main().retryDailyButton);
+    RunSeconds(0.25);
+    EXPECT_EQ(Main().retryDCPopup->transform.localScale.x, 1);
+    EXPECT_EQ(Main().dcRetryChestText->Text(), "9");
+    TapOn(ByCode(0.81f, 2));
+    EXPECT_EQ(prefs.GetInt("coins"), 1);
+    EXPECT_EQ(Main().dcRetryChestText->Text(), "9");  // the balance before paying
+    RunSeconds(0.35);
+    EXPECT_LT(Main().retryDCPopup->transform.localScale.x, 0.1f);
+    Open(Main().retryDCPopup);
+    TapOn(ByCode(0.81f, 2));  // one coin left: the chest shakes, nothing is paid
+    EXPECT_EQ(prefs.GetInt("coins"), 1);
+    TapOn(ByCode(0.82f, 2));
+    RunSeconds(0.35);
+    EXPECT_LT(Main().retryDCPopup->transform.localScale.x, 0.1f);
+}
+
+TEST_F(Dispatch, PrivacySkipRatingAndQuickBuy) {
+    Main().howToPlayPanel->SetActive(true);
+    Main().howToPlayPanel->transform.localScale = {1, 1, 1};
+    SceneObject* privacy = ByCode(7, 0);
+    privacy->SetActive(true);
+    TapOn(privacy);
+    EXPECT_EQ(app.OpenedUrls(), (std::vector<std::string>{Main().settings.privacyPolicyUrl}));
+    Main().howToPlayPanel->transform.localScale = {0, 0, 0};
+
+    Open(Main().ratePopup);
+    TapOn(ByCode(0.72f, 2));
+    EXPECT_TRUE(Logged("SKIP RATING"));
+    RunSeconds(0.2);
+    EXPECT_LT(Main().ratePopup->transform.localScale.x, 0.1f);
+
+    Open(Main().popupContinue);
+    int invoked = 0;
+    Main().purchaseButtons.at(2)->AddListener([&] { ++invoked; });
+    TapOn(ByCode(0.6f, 1));
+    EXPECT_EQ(invoked, 1);
+    EXPECT_FALSE(Main().canBuy);
+    TapOn(ByCode(0.6f, 1));
+    EXPECT_EQ(invoked, 1);  // once per run
+}
+
+TEST_F(Dispatch, HelpAndLeaderboardRespectTheirLocks) {
+    Main().levelNumber = 12;
+    SceneObject* daily = &game->Daily().Object();
+    daily->transform.localScale = {1, 1, 1};
+    Main().canPressHelp = false;
+    TapOn(Main().allIcons.at(4));
+    RunSeconds(0.05);
+    EXPECT_EQ(daily->transform.localScale.x, 1);  // locked: nothing
+    Main().canPressHelp = true;
+    TapOn(Main().allIcons.at(4));
+    RunSeconds(0.05);
+    EXPECT_EQ(daily->transform.localScale.x, 0);  // the miniature board makes way for the panel
+}
+
+TEST_F(Dispatch, TheBackTargetDuringPlaySavesAndLeaves) {
+    Main().levelNumber = 12;
+    Main().gameScreen = GameScreen::AtPlay;
+    Main().scores = 42;
+    SceneObject* back = ByCode(10, 0);
+    back->SetActive(true);
+    back->transform.localScale = {1, 1, 1};
+    TapOn(back);
+    EXPECT_EQ(prefs.GetInt("scoreMem"), 42);
+}
 
 TEST_F(Dispatch, PlayOnTheHomeScreenStartsTheTransition) {
     Main().playButton->SetActive(true);

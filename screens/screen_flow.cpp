@@ -1,0 +1,199 @@
+// The way between the two screens: home to play (PlayBegins, PlayBeginsAction, PlayFullyLoaded)
+// and play to home (BackToMenu, BackToMenuAction, BackToMenuComplete). Both screens share the
+// same objects; a change of screen is tweens on them, each step started by the completion of a
+// tween of the step before.
+#include <string>
+
+#include "game/main_script.h"
+#include "progress/daily_challenge.h"
+
+namespace mt {
+
+namespace {
+
+// Play screen heights of the divider and the level caption, and their home heights.
+constexpr float kDividerPlayY = -5.96f;
+constexpr float kDividerHomeY = -8.73f;
+constexpr float kCaptionPlayY = 5.7f;
+constexpr float kCaptionHomeY = 3.7f;
+// Where the score stands over the daily board.
+constexpr Vec3 kDailyScorePosition{0, 3.85f, 0};
+// Icons of the settings row and of the play row, by slot.
+constexpr std::size_t kFirstHomeIcon = 1;
+constexpr std::size_t kLastHomeIcon = 4;
+constexpr std::size_t kFirstPlayIcon = 5;
+constexpr std::size_t kLastPlayIcon = 9;
+constexpr std::size_t kGoalIcon = 5;
+constexpr std::size_t kResetIcon = 6;
+constexpr std::size_t kBackIcon = 7;
+constexpr std::size_t kUndoIcon = 8;
+constexpr std::size_t kGoIcon = 9;
+constexpr std::size_t kDividerIcon = 10;
+constexpr std::size_t kContinueIcon = 13;
+constexpr std::size_t kLeaderboardIcon = 14;
+// From this level on the reset icon stays on the play screen.
+constexpr int kResetShownFromLevel = 15;
+
+// Fades the sprite of an object that may have none (or may be missing): nothing then.
+void FadeSprite(SceneTweens& tw, SceneObject* object, float alpha, double duration) {
+    if (!object) return;
+    if (auto* sprite = object->GetComponent<SpriteRenderer>()) tw.Fade(*sprite, alpha, duration);
+}
+
+void ScaleTo(SceneTweens& tw, SceneObject* object, float scale, double duration) {
+    if (object) tw.Scale(*object, scale, duration);
+}
+
+// An icon: fade of its sprite and uniform scale, each over its own time.
+void IconTo(SceneTweens& tw, SceneObject* icon, float alpha, double fadeTime, float scale,
+            double scaleTime) {
+    FadeSprite(tw, icon, alpha, fadeTime);
+    ScaleTo(tw, icon, scale, scaleTime);
+}
+
+// A step that chains on: the given tween when there is one to run, otherwise a plain wait of
+// the same length, so the next step still comes on time.
+Tween& OrWait(TweenEngine& core, Tween* tween, double duration) {
+    return tween ? *tween : core.Wait(duration);
+}
+
+}  // namespace
+
+void MainScript::PlayBegins() {
+    SceneTweens& tw = Tween();
+    TweenEngine& core = GetEngine().TweenCore();
+    hasLost = false;
+    HideChest(false);
+    for (std::size_t i = kFirstHomeIcon; i <= kLastHomeIcon; ++i) IconTo(tw, allIcons.at(i), 0, 0.6, 0, 0.6);
+
+    // The daily challenge keeps the play button a little longer while its board comes in.
+    double shrinkTime = 0.6;
+    if (onDailyChallenge) {
+        const std::string key = "dcHigh_" + std::to_string(dailyChallenge ? dailyChallenge->currentLevelNum : 0);
+        const int best = Prefs().GetInt(key);
+        Log().Write(key);
+        Log().Write(std::to_string(best));
+        if (highScoreText) highScoreText->SetText("<size=75%>Highscore<size=100%>\n" + std::to_string(best));
+        shrinkTime = 1.0;
+    } else if (dailyChallenge && levelNumber >= dailyChallenge->dcAppearsLvl) {
+        tw.Scale(dailyChallenge->Object(), 0, 0.2);
+    }
+
+    // The swipe hint is out of sight at 2.9 s of its loop: it waits there.
+    core.Goto("swiping", 2.9, false);
+    core.Pause("swiping");
+    if (SceneObject* divider = allIcons.at(kDividerIcon)) tw.LocalMoveY(*divider, kDividerPlayY, 1.5);
+    IconTo(tw, allIcons.at(kLeaderboardIcon), 0, 0.6, 0, 0.6);
+    if (highScoreText) {
+        tw.LocalMoveY(highScoreText->Object(), kCaptionPlayY, 1.0);
+        tw.Scale(highScoreText->Object(), 0.8f, 1.0);
+    }
+    FadeSprite(tw, playButton, 0, 0.6);
+    core.Pause("playTween");
+    if (scoreText) scoreText->SetText(std::to_string(scores));
+
+    mt::Tween* shrink = playButton ? &tw.Scale(*playButton, 0, shrinkTime) : nullptr;
+    OrWait(core, shrink, shrinkTime).OnComplete([this] { PlayBeginsAction(); });
+}
+
+void MainScript::PlayBeginsAction() {
+    SceneTweens& tw = Tween();
+    TweenEngine& core = GetEngine().TweenCore();
+    if (levelNumber > tutorialLevelsCount) {
+        if (onDailyChallenge) {
+            IconTo(tw, dailyLBIcon, 0.7f, 0.2, 0.92f, 0.6);
+        } else if (levelNumber < kResetShownFromLevel) {
+            IconTo(tw, allIcons.at(kResetIcon), 0, 0.1, 0, 0.1);
+        } else {
+            IconTo(tw, allIcons.at(kResetIcon), 0.7f, 0.2, 0.45f, 0.6);
+        }
+    }
+
+    const float fill = targetScore != 0 ? static_cast<float>(scores) / static_cast<float>(targetScore) : 1.0f;
+    mt::Tween* fillTween = progressBar ? &tw.Fill(*progressBar, fill, 0.6) : nullptr;
+    OrWait(core, fillTween, 0.6).SetDelay(0.4).OnComplete([this] { PlayFullyLoaded(); });
+    if (progressTxt) progressTxt->SetText(std::to_string(targetScore));
+
+    // The back icon, and with it the goal flag, undo and go: the way home hides all of them, so
+    // every play brings them back in.
+    for (std::size_t i : {kBackIcon, kGoalIcon, kUndoIcon, kGoIcon}) IconTo(tw, allIcons.at(i), 0.73f, 0.2, 0.6f, 0.6);
+
+    if (playButton) playButton->SetActive(false);
+    gameScreen = GameScreen::AtPlay;
+    TurnAction(false);
+
+    if (onDailyChallenge) {
+        if (scoreText) {
+            scoreText->Object().SetPosition(kDailyScorePosition);
+            tw.Fade(*scoreText, 1, 0.6);
+        }
+        return;
+    }
+    ChangeGoal();
+    TutorialHelp();
+}
+
+void MainScript::PlayFullyLoaded() { transitioning = false; }
+
+void MainScript::BackToMenu() {
+    SceneTweens& tw = Tween();
+    TweenEngine& core = GetEngine().TweenCore();
+    if (onDailyChallenge && dailyChallenge) {
+        // The return routine clears the daily score first; the level's own score comes back from
+        // the store. The routine calls BackToMenuAction when the daily board has gone home.
+        GetEngine().StartRoutine(dailyChallenge->DailyChallengeReturn(), dailyChallenge);
+        scores = Prefs().GetInt("scoreMem");
+        if (scoreText) tw.Fade(*scoreText, 0, 0.6);
+        IconTo(tw, dailyLBIcon, 0, 0.2, 0, 0.6);
+    } else {
+        mt::Tween* fade = scoreText ? &tw.Fade(*scoreText, 0, 0.6) : nullptr;
+        OrWait(core, fade, 0.6).OnComplete([this] { BackToMenuAction(); });
+        if (dailyChallenge) dailyChallenge->DailyChallengeAppear();
+    }
+    onDailyChallenge = false;
+    gameScreen = GameScreen::Transitioning;
+
+    for (std::size_t i = kFirstPlayIcon; i <= kLastPlayIcon; ++i) IconTo(tw, allIcons.at(i), 0, 0.2, 0, 0.6);
+    if (areYouSure) AreYouSure();
+    ScaleTo(tw, playButton, 0.7f, 0.2);
+    if (progressBarParent) tw.Fade(*progressBarParent, 0, 0.2);
+    ScaleTo(tw, targetNumberGO, 0, 0.2);
+    if (gameOverText) {
+        if (auto* label = gameOverText->GetComponentInChildren<TextLabel>()) tw.Fade(*label, 0, 0.2);
+        tw.Scale(*gameOverText, 0, 0.2);
+    }
+    core.Kill("rewardAd");
+    IconTo(tw, allIcons.at(kContinueIcon), 0, 0.2, 0, 0.2);
+    if (stageStars) {
+        if (auto* group = stageStars->GetComponent<CanvasGroup>()) tw.Fade(*group, 0, 0.2);
+    }
+}
+
+void MainScript::BackToMenuAction() {
+    SceneTweens& tw = Tween();
+    TweenEngine& core = GetEngine().TweenCore();
+    if (dailyChallenge && levelNumber >= dailyChallenge->dcAppearsLvl) tw.Scale(dailyChallenge->Object(), 1, 0.2);
+    if (progressBar) progressBar->fillAmount = 0;
+    for (std::size_t i = kFirstHomeIcon; i <= kLastHomeIcon; ++i) IconTo(tw, allIcons.at(i), 0.75f, 0.6, 0.75f, 0.6);
+    ShowChest();
+    IconTo(tw, allIcons.at(kLeaderboardIcon), 0.75f, 0.6, 1, 0.6);
+    if (SceneObject* divider = allIcons.at(kDividerIcon)) tw.LocalMoveY(*divider, kDividerHomeY, 1.5);
+    if (highScoreText) {
+        tw.LocalMoveY(highScoreText->Object(), kCaptionHomeY, 1.0);
+        tw.Scale(highScoreText->Object(), 1, 1.0);
+    }
+    core.Play("playTween");
+
+    SpriteRenderer* playSprite = playButton ? playButton->GetComponent<SpriteRenderer>() : nullptr;
+    mt::Tween* fadeIn = playSprite ? &tw.Fade(*playSprite, 0.75f, 0.6) : nullptr;
+    OrWait(core, fadeIn, 0.6).OnComplete([this] { BackToMenuComplete(); });
+    if (playButton) playButton->SetActive(true);
+    initialise = true;
+}
+
+void MainScript::BackToMenuComplete() {
+    gameScreen = GameScreen::AtHome;
+    if (dailyChallenge) dailyChallenge->NewDailyChallengeDayCheck(false);
+}
+
+}  // namespace mt
