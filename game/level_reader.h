@@ -41,6 +41,8 @@ public:
     void NextLevelStart(int l);
     void NextStage();
     void KillTipTweens();
+    // The pool's cells take the theme's empty colour.
+    void ChangePoolNightMode(bool isDM);
 
 private:
     MainScript& Main() const;

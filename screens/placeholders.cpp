@@ -6,12 +6,6 @@ namespace mt {
 
 // Placeholder until the tutorial lands.
 void MainScript::TutorialHelp() {}
-// Placeholder until sound lands.
-void MainScript::SoundOnOff() {}
-// Placeholder until the night theme lands.
-void MainScript::NightMode() {}
-// Placeholder until sound lands.
-void MainScript::ButtonPressedSound(int /*index*/) {}
 // Placeholder until the how-to-play panel lands.
 void MainScript::HowToPlay() {}
 

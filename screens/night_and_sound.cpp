@@ -1,0 +1,64 @@
+// The night theme and the sound switch; both are kept in the store and come back at launch.
+#include "game/block_script.h"
+#include "game/level_reader.h"
+#include "game/main_script.h"
+
+namespace mt {
+
+namespace {
+void TintSprite(SceneObject* object, Color colour) {
+    if (auto* sprite = object ? object->GetComponent<SpriteRenderer>() : nullptr) sprite->color = colour;
+}
+}  // namespace
+
+void LevelReader::ChangePoolNightMode(bool isDM) {
+    if (!pool) return;
+    const Color colour = isDM && main ? main->nightGridCol : kWhite;
+    for (SceneObject* cell : pool->Children()) {
+        if (auto* sprite = cell->GetComponent<SpriteRenderer>()) {
+            sprite->enabled = true;
+            sprite->color = colour;
+        }
+    }
+}
+
+void MainScript::NightMode() {
+    isNightMode = !isNightMode;
+    const int shade = isNightMode ? 255 : 0;
+    const Color iconColour = Color::FromBytes(shade, shade, shade, 194);
+    for (int i = 0; i <= 14; ++i) TintSprite(allIcons.at(static_cast<std::size_t>(i)), iconColour);
+    for (Cell* cell : allBlocks) {
+        if (BlockOf(cell).number == 0) ResetBlockColour(cell);
+    }
+    TintSprite(dailyLBIcon, iconColour);
+    TintSprite(retryDailyButton, Color::FromBytes(shade, shade, shade, 200));
+    if (levelManager) levelManager->ChangePoolNightMode(isNightMode);
+    TintSprite(newBG, isNightMode ? newBGNightCol : newBGDayCol);
+    if (SceneObject* gradient = newBG ? newBG->FindChild("gradient") : nullptr) gradient->SetActive(isNightMode);
+    if (scoreText) scoreText->color = isNightMode ? scoreTextNightCol : scoreTextDayCol;
+    Prefs().SetInt("dmIsOn", isNightMode ? 1 : 0);
+}
+
+void MainScript::SoundOnOff() {
+    const bool wasOn = isSoundOn;
+    isSoundOn = !isSoundOn;
+    if (wasOn) {
+        if (soundOn) soundOn->SetActive(false);
+        if (soundOff) soundOff->SetActive(true);
+        Prefs().SetInt("soundOff", 1);
+    } else {
+        if (soundOff) soundOff->SetActive(false);
+        if (soundOn) soundOn->SetActive(true);
+        ButtonPressedSound(0);
+        Prefs().SetInt("soundOff", 0);
+    }
+}
+
+void MainScript::ButtonPressedSound(int s) {
+    if (!isSoundOn) return;
+    // Indices 0 to 14 only: anything else is refused (and logged by the caller's frame).
+    const int id = sounds.at(static_cast<std::size_t>(s));
+    GetEngine().GetServices().sound.Play(id, 1, 1, 1, 0, 1.0f);
+}
+
+}  // namespace mt
