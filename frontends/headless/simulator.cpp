@@ -23,6 +23,8 @@
 #include "platform/system_clock.h"
 #include "platform/utc_time.h"
 #include "progress/daily_challenge.h"
+#include "render/cairo/cairo_painter.h"
+#include "render/scene_renderer.h"
 
 namespace mt {
 
@@ -404,7 +406,14 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
             ExpectArgs(w, 0);
             out << PrefsJson() << "\n";
         } else if (cmd == "shot") {
-            throw BadLine{"shot needs the renderer, which this build does not have yet"};
+            ExpectArgs(w, 1);
+            s.Main();
+            // What a 540x960 phone screen shows now.
+            constexpr int kWidth = 540, kHeight = 960;
+            s.engine->MainCamera().SetScreenSize(kWidth, kHeight);
+            CairoCanvas canvas(kWidth, kHeight);
+            RenderScene(*s.engine, canvas.GetPainter(), kWidth, kHeight);
+            if (!canvas.WritePng(w[1])) throw BadLine{"cannot write " + w[1]};
         } else {
             throw BadLine{"unknown command " + cmd};
         }

@@ -62,6 +62,13 @@ public:
     void Stroke(Color, const StrokeStyle&) override {}
     void Clip(FillRule) override {}
     void Clear(Color c) override { clears.push_back(c); }
+    void BeginLayer(float a) override {
+        Save();
+        layerAlphas.push_back(a);
+        alpha_ *= a;  // the log keeps the alpha things show with
+    }
+    void EndLayer() override { Restore(); }
+    std::vector<float> layerAlphas;
     TextMetrics MeasureText(std::string_view text, const FontStyle& font) override {
         return {0.5f * font.size * static_cast<float>(text.size()), 0.8f * font.size, 0.2f * font.size};
     }
@@ -95,8 +102,13 @@ bool Near(Color a, Color b, float tolerance = 0.02f) {
 }
 
 std::string Describe(Color c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
-           std::to_string(c.a) + ")";
+    std::string out = "(";
+    for (float v : {c.r, c.g, c.b, c.a}) {
+        out += std::to_string(v);
+        out += ' ';
+    }
+    out.back() = ')';
+    return out;
 }
 
 // A small scene of plain shapes on the engine's own camera (orthographic size 5 by default).
@@ -481,7 +493,11 @@ std::string FullBoardDocument() {
         doc += "\n";
     }
     doc += "\n";
-    for (int i = 1; i < 12; ++i) doc += "#" + std::to_string(i) + "|40|100\n2 0 0 2 \n\n";
+    for (int i = 1; i < 12; ++i) {
+        doc += '#';
+        doc += std::to_string(i);
+        doc += "|40|100\n2 0 0 2 \n\n";
+    }
     return doc;
 }
 
@@ -503,6 +519,15 @@ protected:
 TEST_F(GamePictures, HomeScreen) {
     LoadGame();
     RunSeconds(1.0);
+    // Every sprite the scene names has its own art (templates and pools included).
+    for (const SceneObject* o : engine.Objects()) {
+        if (const auto* s = o->GetComponent<SpriteRenderer>()) {
+            EXPECT_TRUE(IsKnownSprite(s->sprite)) << o->name << ": " << s->sprite;
+        }
+        if (const auto* i = o->GetComponent<UIImage>()) {
+            EXPECT_TRUE(IsKnownSprite(i->sprite)) << o->name << ": " << i->sprite;
+        }
+    }
     Render();
     EXPECT_TRUE(canvas.WritePng((ShotDirectory() / "home.png").string()));
     // The day background at the top, the accent play disc in the middle.
@@ -511,9 +536,46 @@ TEST_F(GamePictures, HomeScreen) {
     EXPECT_GT(play.r, play.b + 0.2f) << Describe(play);
 }
 
+// The play screen's HUD as the screen flow shows it (set by hand here, for the picture): the
+// home screen's objects gone, stars, progress, score and the play row in.
+void ShowPlayHud(const SceneContent& c) {
+    auto hide = [](SceneObject* o) {
+        if (o) o->transform.localScale = {0, 0, 0};
+    };
+    hide(c.playButton);
+    hide(c.swipeHint);
+    hide(c.chest);
+    for (std::size_t slot : {1u, 2u, 3u, 4u}) hide(c.allIcons.at(slot));
+    auto show = [&](std::size_t slot, float scale) {
+        SceneObject* icon = c.allIcons.at(slot);
+        icon->transform.localScale = {scale, scale, scale};
+        if (auto* s = icon->GetComponent<SpriteRenderer>()) s->color.a = 194.0f / 255;
+    };
+    show(6, 0.45f);
+    show(7, 0.6f);
+    show(8, 0.6f);
+    show(9, 0.6f);
+    c.allIcons.at(10)->transform.localPosition.y = -5.96f;
+    if (auto* g = c.stageStars->GetComponent<CanvasGroup>()) g->alpha = 1;
+    for (int i = 0; i < c.stageStars->ChildCount(); ++i) {
+        if (auto* star = c.stageStars->Child(i)->GetComponent<UIImage>()) {
+            star->color = i < 2 ? Color::FromBytes(0xE8, 0x74, 0x3B) : Color(0, 0, 0, 0.15f);
+        }
+        c.stageStars->Child(i)->SetActive(i < 3);
+    }
+    c.progressBarParent->alpha = 1;
+    c.progressBar->fillAmount = 0.45f;
+    c.scoreText->color.a = 1;
+    c.scoreText->SetText("1280");
+    c.highScoreText->Object().transform.localPosition.y = 5.7f;
+    c.highScoreText->SetText("<size=75%>Level <size=100%>\n12");
+}
+
 TEST_F(GamePictures, FullBoard) {
     LoadGame(FullBoardDocument());
     RunSeconds(1.0);
+    ShowPlayHud(game->Content());
+    RunSeconds(0.1);
     Render();
     EXPECT_TRUE(canvas.WritePng((ShotDirectory() / "board.png").string()));
     // Cell centres show their numbers' fills; the corners of the board's cells are rounded.
@@ -530,6 +592,34 @@ TEST_F(GamePictures, FullBoard) {
         ++checked;
     }
     EXPECT_GT(checked, 50);
+}
+
+TEST_F(GamePictures, ContinuePopupDimsTheScreenBehindIt) {
+    LoadGame(FullBoardDocument());
+    RunSeconds(1.0);
+    ShowPlayHud(game->Content());
+    game->Content().popupContinue->transform.localScale = {1, 1, 1};
+    RunSeconds(0.1);
+    Render();
+    EXPECT_TRUE(canvas.WritePng((ShotDirectory() / "popup.png").string()));
+    const Color dimmed = At({0, -9.5f});  // the background under the blocker
+    const Color bg = Main().dayBGCols.at(0);
+    EXPECT_LT(dimmed.r, bg.r * 0.7f) << Describe(dimmed);
+    EXPECT_TRUE(Near(At({-3.5f, 0.5f}), Color::FromBytes(0xFF, 0xFB, 0xF5), 0.02f)) << "the panel";
+}
+
+TEST_F(GamePictures, AnUnchangedSceneRedrawsFromKeptPicturesAlike) {
+    LoadGame(FullBoardDocument());
+    RunSeconds(1.0);
+    Render();
+    const std::vector<unsigned char> first(canvas.Pixels(), canvas.Pixels() + canvas.Stride() * canvas.Height());
+    const auto& pictures = canvas.GetCairoPainter().PictureCache();
+    const std::size_t misses = pictures.Misses();
+    EXPECT_GT(pictures.Count(), 10u);
+    Render();
+    EXPECT_EQ(pictures.Misses(), misses) << "every sprite came from a kept picture";
+    const std::vector<unsigned char> second(canvas.Pixels(), canvas.Pixels() + canvas.Stride() * canvas.Height());
+    EXPECT_TRUE(first == second);
 }
 
 }  // namespace

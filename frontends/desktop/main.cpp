@@ -1,0 +1,346 @@
+// merge-trails: the game in a desktop window.
+//   merge-trails [--fullscreen] [--prefs FILE] [--dev] [--screenshot FILE.png --frames N]
+//                [--quit-after SECONDS]
+// The left mouse button is the finger; Escape is the phone's back key; K and R (developer keys)
+// act only with --dev. Progress is saved to $XDG_DATA_HOME/merge-trails/prefs.sqlite3.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+#include "engine/engine.h"
+#include "frontends/desktop/sdl_app_host.h"
+#include "frontends/desktop/sdl_sound_pool.h"
+#include "game/game.h"
+#include "game/shipped_documents.h"
+#include "platform/recording_leaderboard_service.h"
+#include "platform/seeded_random.h"
+#include "platform/sqlite_pref_store.h"
+#include "platform/system_clock.h"
+#include "render/cairo/cairo_painter.h"
+#include "render/scene_renderer.h"
+
+namespace {
+
+struct Options {
+    bool isFullscreen = false;
+    bool isDev = false;
+    std::optional<std::string> prefsFile;
+    std::optional<std::string> screenshot;
+    int screenshotFrames = 90;
+    std::optional<double> quitAfter;
+};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: merge-trails [--fullscreen] [--prefs FILE] [--dev]\n"
+                 "                    [--screenshot FILE.png [--frames N]] [--quit-after SECONDS]\n");
+    return 2;
+}
+
+// mkdir -p for the save folder.
+bool MakeFolders(const std::string& path) {
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            const std::string part = path.substr(0, i);
+            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return true;
+}
+
+std::string DefaultPrefsFile() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.local/share";
+    } else {
+        base = ".";
+    }
+    const std::string folder = base + "/merge-trails";
+    if (!MakeFolders(folder)) std::fprintf(stderr, "merge-trails: cannot create %s\n", folder.c_str());
+    return folder + "/prefs.sqlite3";
+}
+
+class DesktopApp {
+public:
+    explicit DesktopApp(const Options& options)
+        : options_(options),
+          prefs_(options.prefsFile ? *options.prefsFile : DefaultPrefsFile(),
+                 [](const std::string& line) { std::fprintf(stderr, "merge-trails: %s\n", line.c_str()); }),
+          sound_(MT_SOUNDS_DIR),
+          engine_(mt::Services{prefs_, sound_, leaderboard_, app_, clock_, random_}) {
+        random_.Seed(static_cast<std::uint32_t>(clock_.NowUtcMillis()));
+        engine_.Log().SetEcho([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    }
+
+    ~DesktopApp() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+    }
+
+    bool Open() {
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options_.isFullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow("Merge Trails", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   540, 960, flags);
+        if (!window_) return Fail("window");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return Fail("renderer");
+        SDL_SetWindowMinimumSize(window_, 270, 480);
+        mt::GameOptions gameOptions;
+        gameOptions.levelDocument = std::string(mt::ShippedLevelDocument());
+        gameOptions.dailyDocument = std::string(mt::ShippedDailyDocument());
+        game_.emplace(engine_, gameOptions);
+        return true;
+    }
+
+    int Run() {
+        auto last = std::chrono::steady_clock::now();
+        const auto startTime = last;
+        int frames = 0;
+        while (!isDone_) {
+            PollEvents();
+            if (isDone_) break;
+            const auto now = std::chrono::steady_clock::now();
+            // A long stall (a dragged window, a breakpoint) counts as one slow frame.
+            const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+            last = now;
+            engine_.Tick(dt);
+            if (app_.IsQuitRequested()) Quit();
+            Draw();
+            ++frames;
+            if (options_.screenshot && frames == options_.screenshotFrames) {
+                SaveScreenshot(*options_.screenshot);
+                Quit();
+            }
+            if (options_.quitAfter &&
+                std::chrono::duration<double>(now - startTime).count() >= *options_.quitAfter) {
+                Quit();
+            }
+            Pace(now);
+        }
+        return 0;
+    }
+
+private:
+    bool Fail(const char* what) {
+        std::fprintf(stderr, "merge-trails: cannot create the %s: %s\n", what, SDL_GetError());
+        return false;
+    }
+
+    // Saves (the game's quit handling) and leaves the loop.
+    void Quit() {
+        if (isDone_) return;
+        if (game_) game_->OnQuit();
+        prefs_.Commit();
+        isDone_ = true;
+    }
+
+    void Pause() {
+        if (isPaused_ || !game_) return;
+        isPaused_ = true;
+        game_->OnPause();
+        prefs_.Commit();
+    }
+
+    void Resume() {
+        if (!isPaused_ || !game_) return;
+        isPaused_ = false;
+        game_->OnResume();
+    }
+
+    // Window coordinates to the drawable's pixels (they differ on HiDPI screens).
+    mt::Vec2 ToPixels(float x, float y) const {
+        int ww = 1, wh = 1, pw = 1, ph = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        return {x * static_cast<float>(pw) / static_cast<float>(std::max(1, ww)),
+                y * static_cast<float>(ph) / static_cast<float>(std::max(1, wh))};
+    }
+
+    void PollEvents() {
+        mt::Input& input = engine_.GetInput();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    Quit();
+                    return;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                        e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        Pause();
+                    } else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                               e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        Resume();
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                        input.PointerDown(0, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID) {
+                        input.PointerMove(0, ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                        input.PointerUp(0, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    }
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    int pw = 1, ph = 1;
+                    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+                    const mt::Vec2 p{e.tfinger.x * static_cast<float>(pw), e.tfinger.y * static_cast<float>(ph)};
+                    // Finger ids are large numbers; the engine follows the first finger down.
+                    const int id = static_cast<int>(e.tfinger.fingerId & 0x3fffffff) + 1;
+                    if (e.type == SDL_FINGERDOWN) input.PointerDown(id, p);
+                    if (e.type == SDL_FINGERMOTION) input.PointerMove(id, p);
+                    if (e.type == SDL_FINGERUP) input.PointerUp(id, p);
+                    break;
+                }
+                case SDL_KEYDOWN:
+                    if (e.key.repeat) break;
+                    switch (e.key.keysym.sym) {
+                        case SDLK_ESCAPE:
+                        case SDLK_AC_BACK:
+                            input.KeyDown(mt::Key::Escape);
+                            break;
+                        case SDLK_g:
+                            input.KeyDown(mt::Key::G);
+                            break;
+                        case SDLK_k:
+                            if (options_.isDev) input.KeyDown(mt::Key::K);
+                            break;
+                        case SDLK_r:
+                            if (options_.isDev) input.KeyDown(mt::Key::R);
+                            break;
+                        default:
+                            break;
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    void Draw() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        w = std::max(1, w);
+        h = std::max(1, h);
+        engine_.MainCamera().SetScreenSize(w, h);
+        if (!canvas_ || canvas_->Width() != w || canvas_->Height() != h) {
+            if (!canvas_) {
+                canvas_.emplace(w, h);
+            } else {
+                canvas_->Resize(w, h);
+            }
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        }
+        mt::RenderScene(engine_, canvas_->GetPainter(), w, h);
+        if (texture_) SDL_UpdateTexture(texture_, nullptr, canvas_->Pixels(), canvas_->Stride());
+        SDL_RenderClear(renderer_);
+        if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    // What the window shows, read back from it.
+    void SaveScreenshot(const std::string& path) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        mt::CairoCanvas shot(w, h);
+        // The window's pixels go straight into the canvas surface.
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot.MutablePixels(), shot.Stride()) != 0) {
+            std::fprintf(stderr, "merge-trails: cannot read the window (%s); saving the drawn frame\n", SDL_GetError());
+            canvas_->WritePng(path);
+            return;
+        }
+        shot.MarkDirty();
+        if (!shot.WritePng(path)) std::fprintf(stderr, "merge-trails: cannot write %s\n", path.c_str());
+    }
+
+    void Pace(std::chrono::steady_clock::time_point frameStart) {
+        const double budget = 1.0 / app_.TargetFrameRate();
+        const double used = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+        if (used < budget) SDL_Delay(static_cast<Uint32>((budget - used) * 1000.0));
+    }
+
+    Options options_;
+    mt::SqlitePrefStore prefs_;
+    mt::SdlSoundPool sound_;
+    mt::RecordingLeaderboardService leaderboard_;
+    mt::SdlAppHost app_;
+    mt::SystemClock clock_;
+    mt::SeededRandom random_;
+    mt::Engine engine_;
+    std::optional<mt::Game> game_;
+    std::optional<mt::CairoCanvas> canvas_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool isDone_ = false;
+    bool isPaused_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--fullscreen") {
+            options.isFullscreen = true;
+        } else if (arg == "--dev") {
+            options.isDev = true;
+        } else if (arg == "--prefs") {
+            const char* v = value();
+            if (!v) return Usage();
+            options.prefsFile = v;
+        } else if (arg == "--screenshot") {
+            const char* v = value();
+            if (!v) return Usage();
+            options.screenshot = v;
+        } else if (arg == "--frames") {
+            const char* v = value();
+            if (!v || std::atoi(v) < 1) return Usage();
+            options.screenshotFrames = std::atoi(v);
+        } else if (arg == "--quit-after") {
+            const char* v = value();
+            if (!v || std::atof(v) <= 0) return Usage();
+            options.quitAfter = std::atof(v);
+        } else {
+            return Usage();
+        }
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "merge-trails: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    int status = 1;
+    {
+        DesktopApp app(options);
+        if (app.Open()) status = app.Run();
+    }
+    SDL_Quit();
+    return status;
+}

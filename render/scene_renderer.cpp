@@ -1,0 +1,270 @@
+#include "render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "engine/draw_order.h"
+#include "engine/engine.h"
+#include "render/sprites.h"
+
+namespace mt {
+
+namespace {
+
+// Below this alpha nothing shows (half of one step of an 8-bit channel).
+constexpr float kInvisibleAlpha = 1.0f / 512.0f;
+// Below this area scale an object is flat (scaled to zero).
+constexpr float kFlatDeterminant = 1e-10f;
+
+Color WithAlpha(Color c, float a) {
+    c.a = a;
+    return c;
+}
+
+struct LinePiece {
+    const TextRun* run = nullptr;
+    FontStyle font;
+    float width = 0;
+};
+
+struct TextLine {
+    std::vector<LinePiece> pieces;
+    float width = 0;
+    float scale = 0;    // the largest size scale on the line
+    float ascent = 0;   // of the line's largest font
+    float descent = 0;
+};
+
+// FNV-1a over the values that decide what a sprite paints.
+class KeyHash {
+public:
+    void Add(std::string_view text) {
+        for (char ch : text) AddByte(static_cast<unsigned char>(ch));
+        AddByte(0);
+    }
+    void Add(float value) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 4; ++i) AddByte(static_cast<unsigned char>(bits >> (8 * i)));
+    }
+    std::uint64_t Value() const { return hash_; }
+
+private:
+    void AddByte(unsigned char b) {
+        hash_ ^= b;
+        hash_ *= 0x100000001b3ULL;
+    }
+    std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
+class SpriteSource final : public PictureSource {
+public:
+    SpriteSource(std::string_view sprite, const SpriteParams& params) : sprite_(sprite), params_(params) {}
+    void Draw(Painter& painter) const override { DrawSprite(painter, sprite_, params_); }
+
+private:
+    std::string_view sprite_;
+    const SpriteParams& params_;
+};
+
+// A sprite as one picture: a sprite drawn in overlapping parts is painted opaque and
+// composited with its colour's alpha, so its parts do not show through each other.
+void DrawSpritePicture(Painter& painter, std::string_view sprite, SpriteParams params, float groupAlpha) {
+    float alpha = groupAlpha;
+    if (IsLayeredSprite(sprite)) {
+        alpha *= params.color.a;
+        params.color.a = 1;
+    }
+    KeyHash key;
+    key.Add(sprite);
+    for (float v : {params.size.x, params.size.y, params.color.r, params.color.g, params.color.b, params.color.a,
+                    params.fillAmount, static_cast<float>(params.fillMethod)}) {
+        key.Add(v);
+    }
+    if (const Material* m = params.material) {
+        for (const auto& [name, value] : m->floats) {
+            key.Add(name);
+            key.Add(value);
+        }
+    }
+    // Room for what the art draws beyond its box (soft shadows, outlines).
+    const float w = std::abs(params.size.x), h = std::abs(params.size.y);
+    const float margin = 0.08f * std::max(w, h);
+    const Box bounds{-w / 2 - margin, -h / 2 - margin, w + 2 * margin, h + 2 * margin};
+    painter.SetGlobalAlpha(1);
+    painter.DrawPicture(key.Value(), bounds, alpha, SpriteSource(sprite, params));
+}
+
+void DrawSpriteItem(Painter& painter, const SpriteRenderer& s, float groupAlpha) {
+    SpriteParams params;
+    params.size = s.size;
+    params.color = s.color;
+    params.material = s.ActiveMaterial();
+    DrawSpritePicture(painter, s.sprite, params, groupAlpha);
+}
+
+void DrawImageItem(Painter& painter, const UIImage& image, float groupAlpha) {
+    if (image.fillAmount <= 0) return;
+    SpriteParams params;
+    params.size = image.size;
+    params.color = image.color;
+    params.fillAmount = image.fillAmount;
+    params.fillMethod = image.fillMethod;
+    if (image.sprite == "bar" || image.fillAmount >= 1) {
+        DrawSpritePicture(painter, image.sprite, params, groupAlpha);
+        return;
+    }
+    // Other sprites filled partly: clipped the same way the bar clips itself.
+    PainterState state(painter);
+    const float w = image.size.x, h = image.size.y, amount = std::min(image.fillAmount, 1.0f);
+    painter.BeginPath();
+    switch (image.fillMethod) {
+        case FillMethod::Horizontal:
+            painter.Rect(-w / 2, -h / 2, w * amount, h);
+            break;
+        case FillMethod::Vertical:
+            painter.Rect(-w / 2, h / 2 - h * amount, w, h * amount);
+            break;
+        case FillMethod::Radial: {
+            constexpr float kPi = 3.14159265f;
+            painter.MoveTo({0, 0});
+            painter.Arc({0, 0}, std::hypot(w, h), -kPi / 2, -kPi / 2 + 2 * kPi * amount);
+            painter.ClosePath();
+            break;
+        }
+    }
+    painter.Clip();
+    params.fillAmount = 1;
+    DrawSpritePicture(painter, image.sprite, params, groupAlpha);
+}
+
+}  // namespace
+
+Color LetterboxColor(const Camera& camera) {
+    const Color bg = camera.backgroundColor;
+    return {bg.r * 0.55f, bg.g * 0.55f, bg.b * 0.55f, 1};
+}
+
+Affine2 LocalToPixels(const Camera& camera, const SceneObject& object) {
+    const Viewport v = camera.GetViewport();
+    const float ppu = camera.PixelsPerUnit();
+    const Affine2 worldToPixels{ppu,
+                                0,
+                                0,
+                                -ppu,
+                                v.x + v.width / 2 - camera.position.x * ppu,
+                                v.y + v.height / 2 + camera.position.y * ppu};
+    const Affine2 flipY{1, 0, 0, -1, 0, 0};
+    return worldToPixels * object.WorldMatrix() * flipY;
+}
+
+void DrawTextLabel(Painter& painter, const TextLabel& label, float alpha) {
+    const RichTextLayout& layout = label.Layout();
+    if (layout.runs.empty() || label.fontSize <= 0) return;
+
+    // Break the runs into lines and measure them at full size.
+    std::vector<TextLine> lines(1);
+    for (const TextRun& run : layout.runs) {
+        TextLine& line = lines.back();
+        const float scale = run.sizeScale > 0 ? run.sizeScale : 1.0f;
+        LinePiece piece;
+        piece.run = &run;
+        piece.font.size = label.fontSize * scale * kEmPerLineHeight;
+        piece.font.isBold = label.isBold || run.isBold;
+        piece.font.isItalic = run.isItalic;
+        const TextMetrics m = painter.MeasureText(run.text, piece.font);
+        piece.width = run.text.empty() ? 0 : m.width;
+        line.width += piece.width;
+        if (scale >= line.scale) {
+            line.scale = scale;
+            line.ascent = m.ascent;
+            line.descent = m.descent;
+        }
+        line.pieces.push_back(piece);
+        if (run.endsLine) lines.emplace_back();
+    }
+    if (lines.size() > 1 && lines.back().pieces.empty()) {
+        // A break at the very end still makes an (empty) line of the current size.
+        TextLine& last = lines.back();
+        const TextLine& previous = lines[lines.size() - 2];
+        last.scale = previous.pieces.empty() ? 1.0f : previous.pieces.back().run->sizeScale;
+        if (last.scale <= 0) last.scale = 1;
+    }
+
+    float widest = 0, totalHeight = 0;
+    for (const TextLine& line : lines) {
+        widest = std::max(widest, line.width);
+        totalHeight += label.fontSize * line.scale;
+    }
+    // Shrink to fit the box's width.
+    const float fit = (label.boxSize.x > 0 && widest > label.boxSize.x) ? label.boxSize.x / widest : 1.0f;
+
+    float lineTop = -totalHeight * fit / 2;
+    for (const TextLine& line : lines) {
+        const float lineHeight = label.fontSize * line.scale * fit;
+        const float baseline = lineTop + lineHeight / 2 + (line.ascent - line.descent) * fit / 2;
+        const float width = line.width * fit;
+        float x = -width / 2;
+        if (label.align == TextAlign::Left) x = -label.boxSize.x / 2;
+        if (label.align == TextAlign::Right) x = label.boxSize.x / 2 - width;
+        for (const LinePiece& piece : line.pieces) {
+            if (!piece.run->text.empty()) {
+                Color color = label.color;
+                if (piece.run->color) color = WithAlpha(*piece.run->color, piece.run->color->a * label.color.a);
+                color.a *= alpha;
+                if (color.a >= kInvisibleAlpha) {
+                    FontStyle font = piece.font;
+                    font.size *= fit;
+                    painter.FillText(piece.run->text, {x, baseline}, font, color);
+                }
+            }
+            x += piece.width * fit;
+        }
+        lineTop += lineHeight;
+    }
+}
+
+void RenderScene(const Engine& engine, Painter& painter, int widthPx, int heightPx) {
+    Camera camera = engine.MainCamera();
+    camera.SetScreenSize(widthPx, heightPx);
+    const Viewport v = camera.GetViewport();
+
+    painter.Clear(LetterboxColor(camera));
+    PainterState frame(painter);
+    painter.SetTransform(Affine2{});
+    painter.SetGlobalAlpha(1);
+    painter.BeginPath();
+    painter.Rect(v.x, v.y, v.width, v.height);
+    painter.Clip();
+    painter.Fill(WithAlpha(camera.backgroundColor, 1));
+
+    for (const DrawItem& item : CollectDrawList(engine)) {
+        if (!item.object) continue;
+        const Affine2 toPixels = LocalToPixels(camera, *item.object);
+        if (std::abs(toPixels.Determinant()) < kFlatDeterminant) continue;
+        const float groupAlpha = GroupAlpha(*item.object);
+        if (groupAlpha < kInvisibleAlpha) continue;
+
+        float colorAlpha = 0;
+        if (item.sprite) colorAlpha = item.sprite->color.a;
+        if (item.image) colorAlpha = item.image->color.a;
+        if (item.text) colorAlpha = 1;  // runs may carry their own colours; checked per run
+        if (colorAlpha * groupAlpha < kInvisibleAlpha) continue;
+
+        PainterState state(painter);
+        painter.SetTransform(toPixels);
+        if (item.text) {
+            painter.SetGlobalAlpha(1);
+            DrawTextLabel(painter, *item.text, groupAlpha);
+        } else {
+            if (item.sprite) DrawSpriteItem(painter, *item.sprite, groupAlpha);
+            if (item.image) DrawImageItem(painter, *item.image, groupAlpha);
+        }
+    }
+}
+
+}  // namespace mt
