@@ -83,8 +83,6 @@ public:
     }
 
     ~DesktopApp() {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
     }
 
@@ -94,9 +92,9 @@ public:
         window_ = SDL_CreateWindow("Merge Trails", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    540, 960, flags);
         if (!window_) return Fail("window");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return Fail("renderer");
+        // The picture is painted on the CPU and copied into the window's own surface: no GPU
+        // driver is loaded (on a machine without one, a software GL stack alone costs ~100 MB).
+        if (!SDL_GetWindowSurface(window_)) return Fail("window surface");
         SDL_SetWindowMinimumSize(window_, 270, 480);
         mt::GameOptions gameOptions;
         gameOptions.levelDocument = std::string(mt::ShippedLevelDocument());
@@ -160,11 +158,18 @@ private:
         game_->OnResume();
     }
 
+    // The window's size in pixels (larger than its size in points on HiDPI screens).
+    void PixelSize(int& w, int& h) const {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        w = surface ? surface->w : 1;
+        h = surface ? surface->h : 1;
+    }
+
     // Window coordinates to the drawable's pixels (they differ on HiDPI screens).
     mt::Vec2 ToPixels(float x, float y) const {
         int ww = 1, wh = 1, pw = 1, ph = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
-        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        PixelSize(pw, ph);
         return {x * static_cast<float>(pw) / static_cast<float>(std::max(1, ww)),
                 y * static_cast<float>(ph) / static_cast<float>(std::max(1, wh))};
     }
@@ -205,7 +210,7 @@ private:
                 case SDL_FINGERMOTION:
                 case SDL_FINGERUP: {
                     int pw = 1, ph = 1;
-                    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+                    PixelSize(pw, ph);
                     const mt::Vec2 p{e.tfinger.x * static_cast<float>(pw), e.tfinger.y * static_cast<float>(ph)};
                     // Finger ids are large numbers; the engine follows the first finger down.
                     const int id = static_cast<int>(e.tfinger.fingerId & 0x3fffffff) + 1;
@@ -241,36 +246,35 @@ private:
     }
 
     void Draw() {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-        w = std::max(1, w);
-        h = std::max(1, h);
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);  // new after a resize
+        if (!surface) return;
+        const int w = std::max(1, surface->w), h = std::max(1, surface->h);
         engine_.MainCamera().SetScreenSize(w, h);
-        if (!canvas_ || canvas_->Width() != w || canvas_->Height() != h) {
-            if (!canvas_) {
-                canvas_.emplace(w, h);
-            } else {
-                canvas_->Resize(w, h);
-            }
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!canvas_) {
+            canvas_.emplace(w, h);
+        } else if (canvas_->Width() != w || canvas_->Height() != h) {
+            canvas_->Resize(w, h);
         }
         mt::RenderScene(engine_, canvas_->GetPainter(), w, h);
-        if (texture_) SDL_UpdateTexture(texture_, nullptr, canvas_->Pixels(), canvas_->Stride());
-        SDL_RenderClear(renderer_);
-        if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        SDL_LockSurface(surface);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, canvas_->Pixels(), canvas_->Stride(),
+                          surface->format->format, surface->pixels, surface->pitch);
+        SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(window_);
     }
 
-    // What the window shows, read back from it.
+    // What the window shows, read back from its surface.
     void SaveScreenshot(const std::string& path) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-        mt::CairoCanvas shot(w, h);
-        // The window's pixels go straight into the canvas surface.
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot.MutablePixels(), shot.Stride()) != 0) {
-            std::fprintf(stderr, "merge-trails: cannot read the window (%s); saving the drawn frame\n", SDL_GetError());
-            canvas_->WritePng(path);
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        mt::CairoCanvas shot(surface->w, surface->h);
+        SDL_LockSurface(surface);
+        const int failed = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                             surface->pitch, SDL_PIXELFORMAT_ARGB8888, shot.MutablePixels(),
+                                             shot.Stride());
+        SDL_UnlockSurface(surface);
+        if (failed != 0) {
+            std::fprintf(stderr, "merge-trails: cannot read the window (%s)\n", SDL_GetError());
             return;
         }
         shot.MarkDirty();
@@ -294,8 +298,6 @@ private:
     std::optional<mt::Game> game_;
     std::optional<mt::CairoCanvas> canvas_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     bool isDone_ = false;
     bool isPaused_ = false;
 };
@@ -336,6 +338,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int status = 1;
     {
         DesktopApp app(options);
