@@ -96,7 +96,7 @@ private:
 // pixel size and sub-pixel phase; least recently used ones go past a memory budget.
 class CairoPictureCache {
 public:
-    static constexpr std::size_t kMaxBytes = 24u << 20;
+    static constexpr std::size_t kMaxBytes = 12u << 20;
     // Larger pictures are drawn directly each time.
     static constexpr int kMaxPicturePixels = 300 * 300;
 
