@@ -69,8 +69,6 @@ TEST_F(TouchFuzz, RandomFingersNeverBreakThePathLists) {
                 if (isDown && rng() % 4 == 0) input.PointerCancel(0);
                 break;
         }
-        // Sometimes the search finds no further path, so turns resolve.
-        Main().isLegalMove = rng() % 8 != 0;
         if (rng() % 3 != 0) {
             Step();
             ++frames;

@@ -131,12 +131,6 @@ TEST_F(PathDrawing, ACancelledTouchEndsTheLivePathAsALiftWould) {
     EXPECT_EQ(Main().completedPaths.size(), 1u);
 }
 
-TEST_F(PathDrawing, WhenNoFurtherPathRemainsTheLiftResolvesTheTurn) {
-    Main().isLegalMove = false;  // what the move search will say after this lift
-    Path({9, 8, 7});
-    EXPECT_TRUE(Main().completedPaths.empty());  // handed to the resolution
-}
-
 TEST_F(PathDrawing, SelectingTilesAfterABoughtContinue) {
     Main().rewardedAd = true;
     Down(0);
@@ -171,7 +165,6 @@ protected:
         RunSeconds(0.5);
         Main().playButton->SetActive(false);
         Main().gameScreen = GameScreen::AtPlay;
-        Main().isLegalMove = true;  // the search always finds another path
     }
     void Pair(int k) {
         auto where = [&](int i) {
@@ -190,6 +183,31 @@ TEST_F(FourteenPaths, TheFourteenthCommittedPathResolvesTheTurnAtOnce) {
     Pair(13);
     EXPECT_TRUE(Main().completedPaths.empty());  // handed to the resolution, never a 15th slot
     EXPECT_EQ(Main().allComboPaths.size(), 14u);
+}
+
+}  // namespace
+}  // namespace mt::testing
+
+namespace mt::testing {
+namespace {
+
+class LastPath : public GameFixture {};
+
+TEST_F(LastPath, WhenNoFurtherPathRemainsTheLiftResolvesTheTurn) {
+    LoadGame("#0|40|300\n2 0 2 \n\n");
+    RunSeconds(0.5);
+    Main().playButton->SetActive(false);
+    Main().gameScreen = GameScreen::AtPlay;
+    auto where = [&](int i) {
+        const Vec3 p = Main().allBlocks.at(static_cast<std::size_t>(i))->Position();
+        return Vec2{p.x, p.y};
+    };
+    TouchDown(where(0));
+    TouchMove(where(1));
+    TouchMove(where(2));
+    TouchUp();
+    EXPECT_FALSE(Main().isLegalMove);
+    EXPECT_FALSE(Main().movingFinished && !Main().completedPaths.empty());  // handed to the resolution
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #pragma once
-// The play screen of the test document's level 0, ready for a finger:
-//   row 0:  [0]=2  [1]=0   gap    [2]=4
-//   row 1:  [3]=0  [4]=0  [5]=0  [6]=0
-//   row 2:   gap   [7]=2  [8]=0  [9]=2
-// (playable cell indices in reading order). The move search is left saying "a path remains",
-// so lifted paths stay committed until a test says otherwise.
+// A play screen ready for a finger, on this board (playable cell indices in reading order):
+//   row 0:  [0]=2   [1]=0    gap    [2]=4
+//   row 1:  [3]=0   [4]=0   [5]=0   [6]=0
+//   row 2:   gap    [7]=2   [8]=0   [9]=2
+//   row 3: [10]=2  [11]=0  [12]=0  [13]=2
+// The bottom row keeps a pair that paths drawn in the rows above leave free, so the move search
+// still finds a path and lifted paths stay committed.
 #include "tests/support/game_fixture.h"
 #include "tests/support/test_levels.h"
 
@@ -13,12 +14,14 @@ namespace mt::testing {
 class PlayFixture : public GameFixture {
 protected:
     void SetUp() override {
-        LoadGame(TestLevelDocument());
+        std::string doc = TestLevelDocument();
+        const std::string level0 = "#0|40|300\n2 0 --- 4 \n0 0 0 0 \n--- 2 0 2 \n\n";
+        doc.replace(0, level0.size(), "#0|40|300\n2 0 --- 4 \n0 0 0 0 \n--- 2 0 2 \n2 0 0 2 \n\n");
+        LoadGame(doc);
         RunSeconds(0.5);
         // The play screen as play begins leaves it: the play button is gone.
         Main().playButton->SetActive(false);
         Main().gameScreen = GameScreen::AtPlay;
-        Main().isLegalMove = true;
     }
     Cell* At(int i) { return Main().allBlocks.at(static_cast<std::size_t>(i)); }
     Vec2 Where(int i) {

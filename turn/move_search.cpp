@@ -1,0 +1,671 @@
+// The move search: can the player still draw a path? Two free blocks of one number that touch,
+// or that both touch one connected area of free empty cells, make a path. The search records
+// one such pair for the idle hint, and when nothing is left at a quiet moment the level is lost
+// (tutorial level 2 is built again instead).
+//
+// The search runs at every finger lift, at every end of turn and for every spawn placement
+// tried, so it is kept cheap: the board is read once into flat arrays (one entry per cell and
+// a small grid of cell indices over the board's grid positions), and the first stage and the
+// floods of the second stage run on those. The order in which cells are looked at, and so the
+// hint pair, is the one a plain walk over the position lists gives: neighbours of (x, y) in the
+// order (x - 1, y), (x, y - 1), (x, y + 1), (x + 1, y); empty areas in board order of their
+// first free empty cell; breadth first inside an area.
+//
+// Lists kept on the controller: `allLocationsStatic` (every cell's grid position, aligned with
+// `allBlocks`) and `allSpaces` (the free empty cells no examined area reached, in board order).
+// The flood's working sets `allLocations`, `queue`, `neighbours` and `neighbourNumbers` are
+// kept in the flat arrays while a search runs and are left empty.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "game/block_script.h"
+#include "game/level_reader.h"
+#include "game/main_script.h"
+#include "progress/daily_challenge.h"
+
+namespace mt {
+
+namespace {
+
+constexpr int kNone = -1;
+// Grid positions further out than this are not read as integers (such a cell touches nothing).
+constexpr float kPositionLimit = 1048576.0f;
+constexpr long long kIntegerLimit = 1048576;
+// Up to this many positions across, a row (column) of the search grid spans the positions
+// directly; a wider spread, never seen on a board of at most 10 x 10, is packed.
+constexpr long long kMaxDirectSpan = 64;
+
+constexpr int kLostSound = 6;
+constexpr int kHintSound = 12;
+constexpr std::size_t kResetIcon = 6;
+constexpr std::size_t kContinueIcon = 13;
+
+enum class CellKind : std::uint8_t {
+    Wall,   // not free (on a committed path), or a number below 0
+    Space,  // free and empty
+    Block,  // free and numbered
+};
+
+// A cell's blockScript. Cells carry one and nothing derives from blockScript, so a test of the
+// exact type finds the component BlockOf finds, without a dynamic cast per component; anything
+// else is left to BlockOf.
+const blockScript& CellBlock(Cell* cell) {
+    if (cell) {
+        for (const auto& component : cell->Components()) {
+            if (component && &typeid(*component) == &typeid(blockScript)) {
+                return static_cast<const blockScript&>(*component);
+            }
+        }
+    }
+    return BlockOf(cell);
+}
+
+// A grid position read as integers, truncated toward zero.
+struct GridPoint {
+    int x = 0;
+    int y = 0;
+    bool isValid = false;     // inside the readable range
+    bool isIntegral = false;  // the position is exactly (x, y): a neighbour can find it
+};
+
+// Reads `position` into `point` (written in place: the search reads every cell's position).
+[[gnu::always_inline]] inline void ReadGridPoint(Vec2 position, GridPoint& point) {
+    point.isValid = std::fabs(position.x) < kPositionLimit && std::fabs(position.y) < kPositionLimit;
+    point.x = point.isValid ? static_cast<int>(position.x) : 0;
+    point.y = point.isValid ? static_cast<int>(position.y) : 0;
+    point.isIntegral =
+        point.isValid && static_cast<float>(point.x) == position.x && static_cast<float>(point.y) == position.y;
+}
+
+GridPoint ReadGridPoint(Vec2 position) {
+    GridPoint point;
+    ReadGridPoint(position, point);
+    return point;
+}
+
+// The four neighbour offsets, in the order the search visits them.
+constexpr int kNeighbourDx[4] = {-1, 0, 0, 1};
+constexpr int kNeighbourDy[4] = {0, -1, 1, 0};
+
+// One axis of the search grid: grid coordinates to slot coordinates. Coordinates one apart get
+// slots one apart, and there is an unused slot before and after every run of consecutive
+// coordinates, so the slots next to a slot always hold exactly the positions next to it.
+class AxisMap {
+public:
+    // `lowest` and `highest` bound the coordinates; `values` (filled only when the spread is
+    // wider than kMaxDirectSpan) holds them all.
+    static bool IsDirect(int lowest, int highest) {
+        return static_cast<long long>(highest) - lowest < kMaxDirectSpan;
+    }
+    void BuildDirect(int lowest, int highest) {
+        isDirect_ = true;
+        lowest_ = lowest;
+        highest_ = highest;
+        span_ = highest - lowest + 3;
+    }
+    bool IsDirect() const { return isDirect_; }
+    void BuildPacked(std::vector<int>& values) {
+        isDirect_ = false;
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        values_ = values;
+        slots_.assign(values_.size(), 1);
+        for (std::size_t k = 1; k < values_.size(); ++k) {
+            const bool isNext = static_cast<long long>(values_[k]) - values_[k - 1] == 1;
+            slots_[k] = slots_[k - 1] + (isNext ? 1 : 2);
+        }
+        span_ = slots_.empty() ? 2 : slots_.back() + 2;
+    }
+    // The slot of a coordinate, or kNone when no position has it.
+    int SlotOf(int value) const {
+        if (isDirect_) {
+            return value >= lowest_ && value <= highest_ ? value - lowest_ + 1 : kNone;
+        }
+        const auto it = std::lower_bound(values_.begin(), values_.end(), value);
+        if (it == values_.end() || *it != value) return kNone;
+        return slots_.at(static_cast<std::size_t>(it - values_.begin()));
+    }
+    // Slots along the axis, the unused ones at both ends included.
+    int Span() const { return span_; }
+
+private:
+    bool isDirect_ = true;
+    int lowest_ = 0;
+    int highest_ = -1;
+    int span_ = 2;
+    std::vector<int> values_;
+    std::vector<int> slots_;
+};
+
+// The board as the search sees it: one entry per cell, and a grid of slots over the cells'
+// grid positions. A cell whose grid position is exactly a pair of integers sits in the slot of
+// that position (cells sharing one position, only on a malformed board, are chained in board
+// order); every cell with a readable position has a centre slot, whose four neighbour slots
+// are the positions next to it.
+class SearchBoard {
+public:
+    struct CellInfo {
+        GridPoint point;
+        int centre = kNone;      // slot of the truncated grid position
+        int number = 0;
+        int nextInSlot = kNone;  // the next cell in board order at the same position
+        CellKind kind = CellKind::Wall;
+    };
+    struct Slot {
+        int cell = kNone;  // the first cell in board order at this position
+        int count = 0;     // cells at this position
+        int number = 0;    // the first cell's number and kind
+        CellKind kind = CellKind::Wall;
+    };
+    // A slot's mark before any area: open (a free cell is there) or never to be looked at.
+    static constexpr int kOpen = 0;
+    static constexpr int kClosed = std::numeric_limits<int>::max();
+
+    void Read(MainScript& main) {
+        const std::size_t count = main.allBlocks.size();
+        cells_.resize(count);
+        spaces_.clear();
+        main.allLocationsStatic.clear();
+        main.allLocationsStatic.reserve(count);
+        const float offsetX = 0.5f * static_cast<float>(main.gridOffsetX);
+        const float offsetY = 0.5f * static_cast<float>(main.gridOffsetY);
+        bool hasPoint = false;
+        int minX = 0, maxX = 0, minY = 0, maxY = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            Cell* cell = main.allBlocks[i];
+            const blockScript& block = CellBlock(cell);
+            const Vec3& local = cell->transform.localPosition;
+            const Vec2 position{local.x + offsetX, local.y + offsetY};
+            main.allLocationsStatic.push_back(position);
+            CellInfo& info = cells_[i];
+            info.centre = kNone;
+            info.nextInSlot = kNone;
+            info.number = block.number;
+            info.kind = !block.isFree ? CellKind::Wall
+                        : block.number == 0 ? CellKind::Space
+                        : block.number >= 1 ? CellKind::Block
+                                            : CellKind::Wall;
+            if (info.kind == CellKind::Space) spaces_.push_back(static_cast<int>(i));
+            ReadGridPoint(position, info.point);
+            if (!info.point.isValid) continue;
+            if (!hasPoint) {
+                minX = maxX = info.point.x;
+                minY = maxY = info.point.y;
+                hasPoint = true;
+            }
+            minX = std::min(minX, info.point.x);
+            maxX = std::max(maxX, info.point.x);
+            minY = std::min(minY, info.point.y);
+            maxY = std::max(maxY, info.point.y);
+        }
+        BuildAxis(xMap_, minX, maxX, hasPoint, &GridPoint::x);
+        BuildAxis(yMap_, minY, maxY, hasPoint, &GridPoint::y);
+        width_ = xMap_.Span();
+        const std::size_t slotCount = static_cast<std::size_t>(width_) * static_cast<std::size_t>(yMap_.Span());
+        slots_.assign(slotCount, Slot{});
+        pairNumbers_.assign(slotCount, 0);
+        marks_.assign(slotCount, kClosed);
+        offsets_ = {-1, -width_, width_, 1};
+        isRegular_ = true;
+        const bool isDirect = xMap_.IsDirect() && yMap_.IsDirect();
+        for (std::size_t i = 0; i < count; ++i) {
+            CellInfo& info = cells_[i];
+            if (!info.point.isValid) continue;
+            info.centre = isDirect ? (info.point.y - minY + 1) * width_ + (info.point.x - minX + 1)
+                                   : SlotAt(info.point.x, info.point.y);
+            if (!info.point.isIntegral) continue;
+            const std::size_t at = static_cast<std::size_t>(info.centre);
+            Slot& slot = slots_.at(at);
+            if (slot.count == 0) {
+                slot.cell = static_cast<int>(i);
+                slot.number = info.number;
+                slot.kind = info.kind;
+                if (info.kind == CellKind::Block) pairNumbers_.at(at) = info.number;
+                if (info.kind != CellKind::Wall) marks_.at(at) = kOpen;
+            } else {
+                isRegular_ = false;
+                int last = slot.cell;
+                while (cells_.at(static_cast<std::size_t>(last)).nextInSlot != kNone) {
+                    last = cells_.at(static_cast<std::size_t>(last)).nextInSlot;
+                }
+                cells_.at(static_cast<std::size_t>(last)).nextInSlot = static_cast<int>(i);
+            }
+            slot.count += 1;
+        }
+    }
+
+    int CellCount() const { return static_cast<int>(cells_.size()); }
+    const CellInfo& CellAt(int cell) const { return cells_.at(static_cast<std::size_t>(cell)); }
+    int SlotCount() const { return static_cast<int>(slots_.size()); }
+    const Slot& SlotAt(int slot) const { return slots_.at(static_cast<std::size_t>(slot)); }
+    // Per slot: kOpen where a free cell sits (the first one there), kClosed elsewhere.
+    const std::vector<int>& Marks() const { return marks_; }
+    // No two cells share a grid position (every board the game builds).
+    bool IsRegular() const { return isRegular_; }
+
+    // The first free block next to the centre slot whose number is `number` (at least 1),
+    // neighbours in visiting order; kNone when there is none.
+    int EqualNeighbour(int centre, int number) const {
+        const std::size_t c = static_cast<std::size_t>(centre);
+        const std::size_t w = static_cast<std::size_t>(width_);
+        // Every centre has a slot on each side inside the grid.
+        const bool isLeft = pairNumbers_.at(c - 1) == number;
+        const bool isBelow = pairNumbers_.at(c - w) == number;
+        const bool isAbove = pairNumbers_.at(c + w) == number;
+        const bool isRight = pairNumbers_.at(c + 1) == number;
+        if (!(isLeft | isBelow | isAbove | isRight)) return kNone;
+        const std::size_t at = isLeft ? c - 1 : isBelow ? c - w : isAbove ? c + w : c + 1;
+        return slots_.at(at).cell;
+    }
+
+    // The four neighbour slots of a centre slot, in visiting order.
+    std::array<int, 4> NeighboursOf(int centre) const {
+        return {centre + offsets_[0], centre + offsets_[1], centre + offsets_[2], centre + offsets_[3]};
+    }
+    // The four neighbour slots of any grid point (kNone where no cell can be).
+    std::array<int, 4> NeighboursOf(const GridPoint& point) const {
+        std::array<int, 4> slots{kNone, kNone, kNone, kNone};
+        if (!point.isValid) return slots;
+        for (std::size_t n = 0; n < 4; ++n) {
+            const long long x = static_cast<long long>(point.x) + kNeighbourDx[n];
+            const long long y = static_cast<long long>(point.y) + kNeighbourDy[n];
+            if (std::llabs(x) < kIntegerLimit && std::llabs(y) < kIntegerLimit) {
+                slots[n] = SlotAt(static_cast<int>(x), static_cast<int>(y));
+            }
+        }
+        return slots;
+    }
+    // The free empty cells in board order.
+    const std::vector<int>& Spaces() const { return spaces_; }
+
+private:
+    void BuildAxis(AxisMap& map, int lowest, int highest, bool hasPoint, int GridPoint::*coordinate) {
+        if (!hasPoint) {
+            map.BuildDirect(0, -1);
+        } else if (AxisMap::IsDirect(lowest, highest)) {
+            map.BuildDirect(lowest, highest);
+        } else {
+            values_.clear();
+            for (const CellInfo& info : cells_) {
+                if (info.point.isValid) values_.push_back(info.point.*coordinate);
+            }
+            map.BuildPacked(values_);
+        }
+    }
+    // The slot of the position (x, y), or kNone when no cell has that position's row or column.
+    int SlotAt(int x, int y) const {
+        const int sx = xMap_.SlotOf(x);
+        const int sy = yMap_.SlotOf(y);
+        return sx == kNone || sy == kNone ? kNone : sy * width_ + sx;
+    }
+
+    std::vector<CellInfo> cells_;
+    std::vector<int> spaces_;
+    std::vector<Slot> slots_;
+    std::vector<int> pairNumbers_;  // per slot: the number of a free block there, else 0
+    std::vector<int> marks_;
+    std::vector<int> values_;
+    AxisMap xMap_;
+    AxisMap yMap_;
+    int width_ = 0;
+    std::array<int, 4> offsets_{};
+    bool isRegular_ = true;
+};
+
+// The working arrays of one search: which free empty cells an area has reached, which
+// positions the current area has handled, its queue and the numbers it met.
+struct SearchState {
+    struct SeenNumber {
+        int number = 0;
+        int cell = 0;
+    };
+
+    SearchBoard board;
+    std::vector<std::uint8_t> reached;
+    // Per slot: the last area that handled it (kClosed: never looked at). On a board with
+    // cells sharing positions, `handledCount` says how many of them that area handled.
+    std::vector<int> handledBy;
+    std::vector<int> handledCount;
+    std::vector<int> queue;
+    std::vector<SeenNumber> areaNumbers;
+    std::size_t nextSpace = 0;
+    int area = 0;
+
+    void Begin(MainScript& main) {
+        board.Read(main);
+        reached.assign(static_cast<std::size_t>(board.CellCount()), 0);
+        handledBy = board.Marks();
+        if (!board.IsRegular()) handledCount.assign(handledBy.size(), 0);
+        queue.clear();
+        areaNumbers.clear();
+        nextSpace = 0;
+        area = 0;
+    }
+};
+
+// Runs the stages of one search on its state.
+class MoveSearch {
+public:
+    MoveSearch(MainScript& main, SearchState& state)
+        : main_(main), s_(state), board_(state.board), isRegular_(state.board.IsRegular()) {}
+
+    // The first stage: two equal free blocks side by side. Records [neighbour, cell].
+    bool FindAdjacentPair() {
+        const int count = board_.CellCount();
+        for (int i = 0; i < count; ++i) {
+            const SearchBoard::CellInfo& cell = board_.CellAt(i);
+            if (cell.kind != CellKind::Block || cell.centre == kNone) continue;
+            const int j = board_.EqualNeighbour(cell.centre, cell.number);
+            if (j != kNone) {
+                Record(j, i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The second stage: one area after the other, each started at the first free empty cell
+    // in board order that no earlier area reached, until a pair turns up.
+    bool FindAreaPair() {
+        for (int start = NextAreaStart(); start != kNone; start = NextAreaStart()) {
+            const int centre = board_.CellAt(start).centre;
+            if (FloodArea(start, centre == kNone ? std::array<int, 4>{kNone, kNone, kNone, kNone}
+                                                 : board_.NeighboursOf(centre))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Floods one area: the start cell (kNone: none) leaves the unreached spaces and the start's
+    // neighbour slots are looked at first. Records [later found, earlier found] on the first
+    // second block of one number.
+    bool FloodArea(int startCell, const std::array<int, 4>& startNeighbours) {
+        ++s_.area;
+        s_.areaNumbers.clear();
+        s_.queue.clear();
+        if (startCell != kNone) s_.reached.at(static_cast<std::size_t>(startCell)) = 1;
+        if (Expand(startNeighbours)) return true;
+        for (std::size_t head = 0; head < s_.queue.size(); ++head) {
+            if (Expand(board_.NeighboursOf(s_.queue[head]))) return true;
+        }
+        return false;
+    }
+
+    // The free empty cells no area reached, in board order.
+    void WriteUnreachedSpaces() const {
+        main_.allSpaces.clear();
+        for (int cell : board_.Spaces()) {
+            if (s_.reached.at(static_cast<std::size_t>(cell)) == 0) {
+                main_.allSpaces.push_back(main_.allLocationsStatic.at(static_cast<std::size_t>(cell)));
+            }
+        }
+    }
+
+private:
+    int NextAreaStart() {
+        const std::vector<int>& spaces = board_.Spaces();
+        while (s_.nextSpace < spaces.size() && s_.reached.at(static_cast<std::size_t>(spaces[s_.nextSpace])) != 0) {
+            ++s_.nextSpace;
+        }
+        return s_.nextSpace < spaces.size() ? spaces[s_.nextSpace] : kNone;
+    }
+
+    void Record(int first, int second) {
+        main_.shakeTiles.push_back(main_.allBlocks.at(static_cast<std::size_t>(first)));
+        main_.shakeTiles.push_back(main_.allBlocks.at(static_cast<std::size_t>(second)));
+        main_.isLegalMove = true;
+    }
+
+    // Takes the slot for this area; false when the area already handled every cell there (or
+    // there is no free cell there).
+    bool Take(int slot) {
+        const std::size_t at = static_cast<std::size_t>(slot);
+        int& handledBy = s_.handledBy.at(at);
+        if (isRegular_) {
+            if (handledBy >= s_.area) return false;
+            handledBy = s_.area;
+            return true;
+        }
+        if (handledBy == SearchBoard::kClosed) return false;
+        int& handled = s_.handledCount.at(at);
+        if (handledBy != s_.area) {
+            handledBy = s_.area;
+            handled = 0;
+        }
+        if (handled >= board_.SlotAt(slot).count) return false;
+        handled += 1;
+        return true;
+    }
+
+    // The first free empty cell at the slot's position that no area reached yet is reached.
+    void Reach(int slot) {
+        for (int cell = board_.SlotAt(slot).cell; cell != kNone; cell = board_.CellAt(cell).nextInSlot) {
+            std::uint8_t& isReached = s_.reached.at(static_cast<std::size_t>(cell));
+            if (board_.CellAt(cell).kind == CellKind::Space && isReached == 0) {
+                isReached = 1;
+                return;
+            }
+        }
+    }
+
+    bool Expand(const std::array<int, 4>& neighbourSlots) {
+        for (int n : neighbourSlots) {
+            if (n == kNone || !Take(n)) continue;
+            const SearchBoard::Slot& slot = board_.SlotAt(n);
+            if (slot.kind == CellKind::Space) {
+                s_.queue.push_back(n);
+                if (isRegular_) {
+                    s_.reached.at(static_cast<std::size_t>(slot.cell)) = 1;
+                } else {
+                    Reach(n);
+                }
+                continue;
+            }
+            // A free block (walls are never taken).
+            for (const SearchState::SeenNumber& seen : s_.areaNumbers) {
+                if (seen.number == slot.number) {
+                    Record(slot.cell, seen.cell);
+                    return true;
+                }
+            }
+            s_.areaNumbers.push_back({slot.number, slot.cell});
+        }
+        return false;
+    }
+
+    MainScript& main_;
+    SearchState& s_;
+    const SearchBoard& board_;
+    // No two cells share a position: a slot is one cell, handled once per area.
+    bool isRegular_;
+};
+
+// The state of searches, kept from one search to the next so that its arrays are not
+// allocated again.
+SearchState& State() {
+    static thread_local SearchState state;
+    return state;
+}
+
+// The search BeginPF is running: its stages work on the board it read. Null outside BeginPF,
+// where each stage reads the board itself.
+thread_local MoveSearch* activeSearch = nullptr;
+
+class ActiveSearchScope {
+public:
+    explicit ActiveSearchScope(MoveSearch& search) : previous_(activeSearch) { activeSearch = &search; }
+    ~ActiveSearchScope() { activeSearch = previous_; }
+    ActiveSearchScope(const ActiveSearchScope&) = delete;
+    ActiveSearchScope& operator=(const ActiveSearchScope&) = delete;
+
+private:
+    MoveSearch* previous_;
+};
+
+void ClearWorkingSets(MainScript& main) {
+    main.queue.clear();
+    main.allLocations.clear();
+    main.neighbours.clear();
+    main.neighbourNumbers.clear();
+}
+
+void StartSearch(MainScript& main) {
+    main.shakeTiles.clear();
+    main.helpShakeTimer = 0;
+    main.isLegalMove = false;
+    main.allSpaces.clear();
+    main.allLocationsStatic.clear();
+    if (!main.allBlocks.empty()) {
+        const Vec3& first = main.allBlocks.front()->transform.localPosition;
+        main.gridOffsetX = std::fmod(first.x, 1.0f) != 0 ? 1 : 0;
+        main.gridOffsetY = std::fmod(first.y, 1.0f) != 0 ? 1 : 0;
+    }
+}
+
+TextLabel* GameOverLabel(const MainScript& main) {
+    return main.gameOverText ? main.gameOverText->GetComponentInChildren<TextLabel>() : nullptr;
+}
+
+// The game-over text comes in: fade to 1 in 0.2 s, scale to 1 in 0.5 s.
+void ShowGameOverText(MainScript& main) {
+    if (TextLabel* label = GameOverLabel(main)) main.Tween().Fade(*label, 1, 0.2);
+    if (main.gameOverText) main.Tween().Scale(*main.gameOverText, 1, 0.5);
+}
+
+void ShowIcon(MainScript& main, SceneObject* icon, double fadeSeconds, double scaleSeconds) {
+    if (!icon) return;
+    if (auto* sprite = icon->GetComponent<SpriteRenderer>()) main.Tween().Fade(*sprite, 0.75f, fadeSeconds);
+    main.Tween().Scale(*icon, 0.45f, scaleSeconds);
+}
+
+// The hours figure with one decimal.
+std::string OneDecimal(float hours) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(hours));
+    return text;
+}
+
+}  // namespace
+
+void MainScript::BeginPF() {
+    StartSearch(*this);
+    SearchState& state = State();
+    state.Begin(*this);
+    ClearWorkingSets(*this);
+    MoveSearch search(*this, state);
+    ActiveSearchScope scope(search);
+    TestNeighbours();
+    if (!isLegalMove) {
+        PathFinding();
+    } else {
+        search.WriteUnreachedSpaces();
+    }
+}
+
+void MainScript::TestNeighbours() {
+    if (activeSearch) {
+        activeSearch->FindAdjacentPair();
+        return;
+    }
+    SearchState& state = State();
+    state.Begin(*this);
+    MoveSearch(*this, state).FindAdjacentPair();
+}
+
+void MainScript::PathFinding() {
+    {
+        std::optional<MoveSearch> own;
+        MoveSearch* search = activeSearch;
+        if (!search) {
+            State().Begin(*this);
+            search = &own.emplace(*this, State());
+        }
+        if (!isLegalMove) search->FindAreaPair();
+        search->WriteUnreachedSpaces();
+    }
+    if (isLegalMove || spawnSpaceSearching) return;
+    // Nothing left to draw, and nobody is drawing or spawning: the level is over.
+    if (levelNumber == 2) {
+        if (basesCompleted == 0 && levelManager) {
+            GetEngine().StartRoutine(levelManager->NextLevel(2), levelManager);
+        }
+        if (TextLabel* label = GameOverLabel(*this)) label->SetText("One swipe\n<size=75%>Try again");
+        ShowGameOverText(*this);
+    } else if (basesCompleted == 0) {
+        if (TextLabel* label = GameOverLabel(*this)) label->SetText("Game Over!\n<size=70%>No moves left");
+        YouLost();
+    }
+}
+
+void MainScript::FindNeighbours(Vec2 nodePos) {
+    std::optional<MoveSearch> own;
+    MoveSearch* search = activeSearch;
+    if (!search) {
+        State().Begin(*this);
+        search = &own.emplace(*this, State());
+    }
+    SearchState& state = State();
+    // The start leaves the unreached spaces: the first free empty cell exactly at nodePos.
+    int startCell = kNone;
+    for (int cell : state.board.Spaces()) {
+        if (state.reached.at(static_cast<std::size_t>(cell)) == 0 &&
+            allLocationsStatic.at(static_cast<std::size_t>(cell)) == nodePos) {
+            startCell = cell;
+            break;
+        }
+    }
+    search->FloodArea(startCell, state.board.NeighboursOf(ReadGridPoint(nodePos)));
+    search->WriteUnreachedSpaces();
+}
+
+void MainScript::YouLost() {
+    hasLost = true;
+    if (onDailyChallenge) {
+        Services& services = GetEngine().GetServices();
+        const float hours = DailyChallenge::TimeTillNewDC(services.clock.NowUtcMillis());
+        const int k = services.random.Range(0, static_cast<int>(congratTexts.size()));
+        const std::string headline =
+            k >= 0 && static_cast<std::size_t>(k) < congratTexts.size() ? congratTexts[static_cast<std::size_t>(k)] : "";
+        if (TextLabel* label = GameOverLabel(*this)) {
+            label->SetText(headline + "\n<size=70%>New level in " + OneDecimal(hours) + " hours");
+        }
+        if (Prefs().GetInt("retryDC") == 0) {
+            CoinsFly();
+            Prefs().SetInt("retryDC", 1);
+        }
+        if (retryDailyButton) Tween().Scale(*retryDailyButton, 0.45f, 0.5);
+    } else {
+        ShowIcon(*this, allIcons.at(kResetIcon), 0.2, 0.6);
+        SceneObject* offer = allIcons.at(kContinueIcon);
+        ShowIcon(*this, offer, 0.2, 0.2);
+        if (offer) {
+            // The continue offer pulses until a continue is granted or play ends.
+            Tween()
+                .PunchScale(*offer, {0.05f, 0.05f, 0}, 1.6, 0, 0)
+                .SetLoops(-1, LoopType::Yoyo)
+                .SetDelay(0.25)
+                .SetId("rewardAd");
+        }
+    }
+    ShowGameOverText(*this);
+    ButtonPressedSound(kLostSound);
+}
+
+void MainScript::HelpShakeTiles() {
+    if (shakeTiles.size() < 2) return;
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (Cell* cell = shakeTiles[i]) Tween().PunchScale(*cell, {0.14f, 0.14f, 0}, 0.4, 5, 0);
+    }
+    ButtonPressedSound(kHintSound);
+}
+
+}  // namespace mt

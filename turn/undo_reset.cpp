@@ -1,0 +1,190 @@
+// Changing the board outside a normal turn: the undo button (the board and the stage points as
+// they were before the last resolved turn), dropping the paths drawn but not resolved, the board
+// reset with its "Are you sure?" step, and the removal of two tiles after a bought continue.
+#include <stdexcept>
+#include <string>
+
+#include "game/block_script.h"
+#include "game/level_reader.h"
+#include "game/main_script.h"
+
+namespace mt {
+
+namespace {
+
+constexpr std::size_t kResetIcon = 6;
+constexpr std::size_t kUndoIcon = 8;
+constexpr std::size_t kContinueIcon = 13;
+
+TextLabel* LabelOf(SceneObject* object) {
+    return object ? object->GetComponentInChildren<TextLabel>() : nullptr;
+}
+
+SpriteRenderer* SpriteOf(SceneObject* object) {
+    return object ? object->GetComponent<SpriteRenderer>() : nullptr;
+}
+
+TextLabel& NumberLabel(Cell* cell) {
+    blockScript& block = BlockOf(cell);
+    TextLabel* label = block.numText ? block.numText : LabelOf(cell);
+    if (!label) throw std::logic_error("cell has no number label");
+    return *label;
+}
+
+// Fades an icon's sprite and scales the icon, each over its own time.
+void IconTo(SceneTweens& tw, SceneObject* icon, float alpha, double fadeTime, float scale, double scaleTime) {
+    if (!icon) return;
+    if (SpriteRenderer* sprite = SpriteOf(icon)) tw.Fade(*sprite, alpha, fadeTime);
+    tw.Scale(*icon, scale, scaleTime);
+}
+
+// The "Game Over!" (or "Select two numbers") text goes away.
+void HideGameOverText(SceneTweens& tw, SceneObject* gameOverText) {
+    if (!gameOverText) return;
+    if (TextLabel* label = LabelOf(gameOverText)) tw.Fade(*label, 0, 0.2);
+    tw.Scale(*gameOverText, 0, 0.2);
+}
+
+}  // namespace
+
+void MainScript::UndoMoves(bool backToMenu) {
+    SceneTweens& tw = Tween();
+    if (backToMenu) {
+        // Only the drawn paths go: every cell is free again and shows its own number's colour.
+        for (Cell* cell : allBlocks) {
+            blockScript& block = BlockOf(cell);
+            if (block.number == 0) {
+                if (block.isFree) continue;
+                ResetPathing(cell);
+                block.isFree = true;
+                ResetBlockColour(cell);
+            } else {
+                ResetPathing(cell);
+                block.isFree = true;
+                block.isPathEnd = false;
+                block.isPathStart = false;
+                PaintCell(cell, FillColour(block.number));
+            }
+        }
+    } else if (lastTurnPositions.size() != allBlocks.size()) {
+        // The last turn was played on another board (a level was completed since): there is
+        // nothing to go back to, and the button says so.
+        canUndo = false;
+        if (SpriteRenderer* icon = SpriteOf(allIcons.at(kUndoIcon))) tw.Fade(*icon, 0.4f, 0.4);
+        return;
+    } else {
+        for (Cell* cell : allBlocks) {
+            blockScript& block = BlockOf(cell);
+            ResetPathing(cell);
+            block.isFree = true;
+            ResetBlockColour(cell);
+            block.isPathEnd = false;
+            block.isPathStart = false;
+            block.number = 0;
+            NumberLabel(cell).SetText("");
+        }
+        scores = lastTurnScore;
+        if (scoreText) scoreText->SetText(std::to_string(scores));
+        for (std::size_t i = 0; i < allBlocks.size(); ++i) {
+            const int number = lastTurnPositions[i];
+            if (number <= 0) continue;
+            Cell* cell = allBlocks[i];
+            BlockOf(cell).number = number;
+            TextLabel& label = NumberLabel(cell);
+            label.SetText(std::to_string(number));
+            label.color = number > 4 ? numberTextLight : dayNumberCol;
+            PaintCell(cell, FillColour(number));
+        }
+    }
+    canUndo = false;
+    if (SpriteRenderer* icon = SpriteOf(allIcons.at(kUndoIcon))) tw.Fade(*icon, 0.4f, 0.4);
+    startBlocks.clear();
+    completedPaths.clear();
+    for (auto& slot : allComboPaths) slot.clear();
+    for (auto& slot : comboBlocks) slot.clear();
+    basesCompleted = 0;
+    if (progressBar) {
+        const float fill = targetScore != 0 ? static_cast<float>(scores) / static_cast<float>(targetScore) : 1.0f;
+        tw.Fill(*progressBar, fill, 0.3);
+    }
+}
+
+Routine MainScript::ResetMap() {
+    // A first tap during play only asks; a lost level is reset at once.
+    if (!hasLost && !areYouSure) {
+        AreYouSure();
+        co_await NextFrame{};
+        co_return;
+    }
+    if (areYouSure) AreYouSure();
+    if (!levelManager) throw std::logic_error("no level manager to reset the stages of");
+    // The stars already lit are paid out before the level starts over.
+    if (levelManager->currentStage >= 1) {
+        CoinsFly();
+        co_await WaitSeconds{levelManager->currentStage / 5 + 1.2};
+    }
+    PrefStore& prefs = Prefs();
+    SceneTweens& tw = Tween();
+    LevelReader& levels = *levelManager;
+    prefs.SetInt("restarts", prefs.GetInt("restarts") + 1);
+    HideChest(true);
+    levels.stageTimes.clear();
+    for (int s = 0; s <= levels.currentStage; ++s) {
+        prefs.SetInt("S" + std::to_string(s), 0);
+        levels.stageTimes.push_back(0);
+    }
+    levels.currentStage = 0;
+    levels.SetStageTarget();
+    UndoMoves(true);
+    GetEngine().TweenCore().Pause("pbar");
+    if (progressBarParent) tw.Scale(progressBarParent->Object(), 1, 0.15);
+    for (Cell* cell : allBlocks) {
+        blockScript& block = BlockOf(cell);
+        ResetBlockColour(cell);
+        block.isFree = true;
+        block.number = 0;
+        block.isPathStart = false;
+        block.isPathEnd = false;
+        NumberLabel(cell).SetText("");
+    }
+    HideGameOverText(tw, gameOverText);
+    ButtonPressedSound(4);
+    completedPaths.clear();
+    for (auto& slot : allComboPaths) slot.clear();
+    for (auto& slot : comboBlocks) slot.clear();
+    if (stageStars) {
+        for (SceneObject* star : stageStars->Children()) {
+            if (auto* image = star ? star->GetComponent<UIImage>() : nullptr) tw.ColorTo(*image, kWhite, 0.2);
+        }
+    }
+    scores = 0;
+    if (progressBar) tw.Fill(*progressBar, 0, 0.5);
+    comboMultiplier = 1;
+    if (progressTxt) progressTxt->SetText(std::to_string(targetScore));
+    if (scoreText) scoreText->SetText(std::to_string(scores));
+    hasLost = false;
+    isReset = true;
+    // The emptied board gets its fresh blocks (past the tutorial) and is searched.
+    TurnAction(false);
+    co_await NextFrame{};
+}
+
+void MainScript::RewardedAdRemoveTiles() {
+    SceneTweens& tw = Tween();
+    for (Cell* cell : changeTiles) {
+        BlockOf(cell).Clean();
+        tw.Scale(*cell, blockScript::kCellScale, 0.2);
+    }
+    changeTiles.clear();
+    rewardedAd = false;
+    hasLost = false;
+    // A board still without a path is lost again, through the search.
+    BeginPF();
+    if (!hasLost) {
+        HideGameOverText(tw, gameOverText);
+        IconTo(tw, allIcons.at(kContinueIcon), 0, 0, 0, 0);
+    }
+    IconTo(tw, allIcons.at(kResetIcon), 0.7f, 0.2, 0.45f, 0.6);
+}
+
+}  // namespace mt
