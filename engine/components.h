@@ -57,12 +57,15 @@ private:
 };
 
 enum class TextAlign { Left, Center, Right };
+// Where the text block sits on the label's origin: centred on it, or resting on it.
+enum class TextVAlign { Middle, Bottom };
 
 class TextLabel : public ComponentOf<TextLabel>, public Renderable {
 public:
     Color color = kWhite;
     float fontSize = 0.5f;  // line height at 100 %, local units
     TextAlign align = TextAlign::Center;
+    TextVAlign valign = TextVAlign::Middle;
     bool isBold = true;
     Vec2 boxSize{4, 1};     // the area the text is centred in
 

@@ -203,7 +203,7 @@ void DrawTextLabel(Painter& painter, const TextLabel& label, float alpha) {
     // Shrink to fit the box's width.
     const float fit = (label.boxSize.x > 0 && widest > label.boxSize.x) ? label.boxSize.x / widest : 1.0f;
 
-    float lineTop = -totalHeight * fit / 2;
+    float lineTop = label.valign == TextVAlign::Bottom ? -totalHeight * fit : -totalHeight * fit / 2;
     for (const TextLine& line : lines) {
         const float lineHeight = label.fontSize * line.scale * fit;
         const float baseline = lineTop + lineHeight / 2 + (line.ascent - line.descent) * fit / 2;

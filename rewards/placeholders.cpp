@@ -11,12 +11,6 @@ Routine MainScript::AuthenticateUser() { co_return; }
 // Placeholder until leaderboards land.
 Routine MainScript::ShowLeaderboard() { co_return; }
 // Placeholder until coins land.
-void MainScript::HideChest(bool /*isHidden*/) {}
-// Placeholder until coins land.
-void MainScript::ShowChest() {}
-// Placeholder until coins land.
 void MainScript::CoinsFly() {}
-// Placeholder until coins land: the continue is granted, tile selection begins.
-void MainScript::RewardedAdGranted() { rewardedAd = true; }
 
 }  // namespace mt

@@ -299,6 +299,8 @@ private:
         // Score: the game puts it at (0, 3.24) on a level, (0, 3.85) on the daily challenge.
         SceneObject& score = Make("scoreText", nullptr, {0, 3.24f, 0});
         c_.scoreText = &Text(score, "0", 1.0f, WithAlpha(kScoreDay, 0), order::kUiText, {6, 1.2f});
+        // The score rests on its position, so it stays clear of the board's top row.
+        c_.scoreText->valign = TextVAlign::Bottom;
 
         SceneObject& caption = Make("highScoreText", nullptr, {0, 3.7f, 0});
         c_.highScoreText = &Text(caption, "<size=75%>Tutorial <size=100%>\n0", 0.9f, kScoreDay,

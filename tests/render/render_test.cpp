@@ -586,12 +586,14 @@ TEST_F(GamePictures, FullBoard) {
         const auto* fill = cell->GetComponent<SpriteRenderer>();
         if (!fill || fill->color.a < 1) continue;
         const Vec3 at = cell->Position();
+        // A 10x10 board reaches up under the score (shipped boards stop at 6 rows).
+        if (at.y + 0.3f > 3.1f && std::fabs(at.x) < 3.2f) continue;
         const Color seen = At({at.x + 0.3f, at.y + 0.3f});
         EXPECT_TRUE(Near(seen, Color(fill->color.r, fill->color.g, fill->color.b, 1), 0.06f))
             << cell->name << " " << Describe(seen) << " vs " << Describe(fill->color);
         ++checked;
     }
-    EXPECT_GT(checked, 50);
+    EXPECT_GT(checked, 40);
 }
 
 TEST_F(GamePictures, ContinuePopupDimsTheScreenBehindIt) {
