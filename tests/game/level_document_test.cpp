@@ -29,6 +29,7 @@ struct StageSplitCase {
     int stages;
     std::vector<int> targets;
 };
+void PrintTo(const StageSplitCase& c, std::ostream* os) { *os << "A = " << c.total; }
 
 class StageSplitTable : public testing::TestWithParam<StageSplitCase> {};
 
@@ -144,6 +145,7 @@ struct IntCase {
     const char* text;
     int value;
 };
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class LevelDocumentHeaderField : public testing::TestWithParam<IntCase> {};
 

@@ -44,6 +44,7 @@ struct RangeCase {
     int lower;
     int upperExclusive;
 };
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << "[" << c.lower << ", " << c.upperExclusive << ")"; }
 
 class SeededRandomBounds : public ::testing::TestWithParam<RangeCase> {};
 

@@ -127,6 +127,7 @@ struct BadFile {
     std::string bytes;
     const char* reason;  // part of the log line
 };
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
 
 std::string RandomBytes() {
     std::string bytes(8192, '\0');

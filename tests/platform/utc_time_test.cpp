@@ -13,6 +13,7 @@ struct IsoCase {
     const char* text;
     std::int64_t millis;
 };
+void PrintTo(const IsoCase& c, std::ostream* os) { *os << c.text; }
 
 class IsoRoundTrip : public ::testing::TestWithParam<IsoCase> {};
 

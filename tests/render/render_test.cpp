@@ -199,6 +199,7 @@ TEST_F(RenderScene_, AlphaIsTheColoursTimesEveryCanvasGroupAbove) {
 struct WindowCase {
     int width, height;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class Letterbox : public RenderScene_, public ::testing::WithParamInterface<WindowCase> {};
 
