@@ -11,29 +11,10 @@
 #include "render/cairo/cairo_painter.h"
 #include "render/scene_renderer.h"
 #include "tests/support/harness.h"
+#include "tests/support/test_levels.h"
 
 namespace mt::testing {
 namespace {
-
-// First level: a full 10 x 10 board, blocks 2 ... 2048 and empty cells.
-std::string FullBoardDocument() {
-    const int numbers[] = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048};
-    std::string doc = "#0|40|300\n";
-    for (int row = 0; row < 10; ++row) {
-        for (int col = 0; col < 10; ++col) {
-            const int n = (row * 10 + col) % 3 == 1 ? 0 : numbers[(row * 7 + col * 3) % 11];
-            doc += std::to_string(n) + " ";
-        }
-        doc += "\n";
-    }
-    doc += "\n";
-    for (int i = 1; i < 12; ++i) {
-        doc += '#';
-        doc += std::to_string(i);
-        doc += "|40|100\n2 0 0 2 \n\n";
-    }
-    return doc;
-}
 
 struct LoadedGame {
     Harness harness;

@@ -14,6 +14,7 @@
 #include "render/scene_renderer.h"
 #include "render/sprites.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/test_levels.h"
 #include "tests/support/game_fixture.h"
 
 namespace mt::testing {
@@ -480,26 +481,6 @@ TEST(CairoCanvasTest, TextIsShapedOncePerStringAndStyle) {
 std::filesystem::path ShotDirectory() {
     if (const char* dir = std::getenv("MT_RENDER_SHOTS"); dir && *dir) return dir;
     return ::testing::TempDir();
-}
-
-// A level document whose first level fills the 10 x 10 board with every block.
-std::string FullBoardDocument() {
-    const int numbers[] = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048};
-    std::string doc = "#0|40|300\n";
-    for (int row = 0; row < 10; ++row) {
-        for (int col = 0; col < 10; ++col) {
-            const int n = (row * 10 + col) % 3 == 1 ? 0 : numbers[(row * 7 + col * 3) % 11];
-            doc += std::to_string(n) + " ";
-        }
-        doc += "\n";
-    }
-    doc += "\n";
-    for (int i = 1; i < 12; ++i) {
-        doc += '#';
-        doc += std::to_string(i);
-        doc += "|40|100\n2 0 0 2 \n\n";
-    }
-    return doc;
 }
 
 class GamePictures : public GameFixture {

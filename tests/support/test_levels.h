@@ -17,4 +17,25 @@ inline std::string TestLevelDocument() {
     return doc;
 }
 
+// A document whose first level fills a 10 x 10 board with every block from 2 to 2048 and empty
+// cells (the busiest picture the game can show), followed by eleven small levels.
+inline std::string FullBoardDocument() {
+    const int numbers[] = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048};
+    std::string doc = "#0|40|300\n";
+    for (int row = 0; row < 10; ++row) {
+        for (int col = 0; col < 10; ++col) {
+            const int n = (row * 10 + col) % 3 == 1 ? 0 : numbers[(row * 7 + col * 3) % 11];
+            doc += std::to_string(n) + " ";
+        }
+        doc += "\n";
+    }
+    doc += "\n";
+    for (int i = 1; i < 12; ++i) {
+        doc += '#';
+        doc += std::to_string(i);
+        doc += "|40|100\n2 0 0 2 \n\n";
+    }
+    return doc;
+}
+
 }  // namespace mt::testing
