@@ -107,6 +107,14 @@ Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(Buil
     }
     AttachCells(content_.pool, m);
     AttachCells(content_.dcPool, m);
+
+    // The coin store's four packs grant coin-store amounts 0 to 3.
+    for (int pack = 0; pack < 4; ++pack) {
+        const std::size_t button = static_cast<std::size_t>(pack) + 2;
+        if (button < m.purchaseButtons.size() && m.purchaseButtons[button]) {
+            m.purchaseButtons[button]->AddListener([&m, pack] { m.StoreCoinsFly(pack); });
+        }
+    }
 }
 
 void Game::OnPause() { main_->OnApplicationPause(true); }

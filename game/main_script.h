@@ -260,6 +260,9 @@ public:
     void HideChest(bool isHidden);
     void ShowChest();
     void CoinsFly();
+    void CoinsPlus();
+    void StoreCoinsFly(int storeButton);
+    void StoreCoinsPlus(int storeButton);
     void RewardedAdGranted();
     Routine ShowLeaderboard();
     // The next stage begins on the same board.

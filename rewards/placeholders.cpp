@@ -10,7 +10,5 @@ void MainScript::SendScoreToLeaderboard() {}
 Routine MainScript::AuthenticateUser() { co_return; }
 // Placeholder until leaderboards land.
 Routine MainScript::ShowLeaderboard() { co_return; }
-// Placeholder until coins land.
-void MainScript::CoinsFly() {}
 
 }  // namespace mt

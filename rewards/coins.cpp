@@ -1,0 +1,77 @@
+// Coins: the award that flies from the stage stars into the chest, one coin credited as each
+// arrives, and the coin store's grant.
+#include <string>
+
+#include "game/level_reader.h"
+#include "game/main_script.h"
+
+namespace mt {
+
+namespace {
+constexpr int kCoinSound = 13;
+constexpr int kStoreCoins = 10;
+}  // namespace
+
+void MainScript::CoinsFly() {
+    if (chestText) chestText->SetText(std::to_string(Prefs().GetInt("coins")));
+    if (chest) {
+        if (auto* sprite = chest->GetComponent<SpriteRenderer>()) Tween().Fade(*sprite, 1, 0.3);
+    }
+    if (chestText) Tween().Fade(*chestText, 0.95f, 0.3);
+    const int n = onDailyChallenge ? 2 : (levelManager ? levelManager->currentStage : 0);
+    if (n <= 0 || !coin || !stageStars) return;
+    Engine& engine = GetEngine();
+    for (int i = 0; i < n; ++i) {
+        const double t = i / 5.0;
+        SceneObject* star = stageStars->Child(i);
+        if (!star) throw std::out_of_range("no stage star " + std::to_string(i) + " for a coin");
+        SceneObject& flying = engine.Instantiate(*coin, coinsParent);
+        flying.SetActive(true);
+        flying.SetPosition(star->Position());
+        flying.transform.localEulerAngles = {0, 0, 0};
+        Tween().Scale(flying, Vec3{1.15f, 1.15f, 1}, 0.1).SetDelay(t);
+        Tween().LocalMove(flying, {2.6f, 5.79f, -0.5f}, 0.8).SetDelay(t);
+        Tween().PunchScale(flying, {0.13f, 0.13f, 0}, 0.2, 5, 0).SetDelay(t + 0.7).OnComplete([this] { CoinsPlus(); });
+        SceneObject* copy = &flying;
+        Tween().Scale(flying, 0, 0.3).SetDelay(t + 0.9).OnComplete([copy, &engine] { engine.Destroy(copy); });
+    }
+}
+
+void MainScript::CoinsPlus() {
+    const int b = Prefs().GetInt("coins");
+    ButtonPressedSound(kCoinSound);
+    Prefs().SetInt("coins", b + 1);
+    if (chestText) chestText->SetText(std::to_string(b + 1));
+}
+
+void MainScript::StoreCoinsFly(int storeButton) {
+    const int amount = coinBuyAmounts.at(static_cast<std::size_t>(storeButton));
+    SceneObject* from = storeCoinPositions.at(static_cast<std::size_t>(storeButton));
+    const int b = Prefs().GetInt("coins");
+    tempCoinCount = b;
+    Prefs().SetInt("coins", b + amount);  // the grant does not wait for the coins
+    if (!coin || !from) return;
+    Engine& engine = GetEngine();
+    for (int i = 0; i < kStoreCoins; ++i) {
+        const double t = 0.125 * i;
+        SceneObject& flying = engine.Instantiate(*coin, coinsParent);
+        flying.SetActive(true);
+        flying.SetPosition(from->Position());
+        flying.transform.localEulerAngles = {0, 0, 0};
+        Tween().Scale(flying, Vec3{1.15f, 1.15f, 1}, 0.1).SetDelay(t);
+        Tween().LocalMove(flying, {0, 3.36f, -0.5f}, 0.6).SetDelay(t);
+        Tween().PunchScale(flying, {0.13f, 0.13f, 0}, 0.2, 5, 0).SetDelay(t + 0.5).OnComplete([this, storeButton] {
+            StoreCoinsPlus(storeButton);
+        });
+        SceneObject* copy = &flying;
+        Tween().Scale(flying, 0, 0.3).SetDelay(t + 0.7).OnComplete([copy, &engine] { engine.Destroy(copy); });
+    }
+}
+
+void MainScript::StoreCoinsPlus(int storeButton) {
+    ButtonPressedSound(kCoinSound);
+    tempCoinCount += coinBuyAmounts.at(static_cast<std::size_t>(storeButton)) / 10;
+    if (storeChestText) storeChestText->SetText(std::to_string(tempCoinCount));
+}
+
+}  // namespace mt
