@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "components/scene_utilities.h"
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
@@ -107,6 +108,11 @@ Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(Buil
     }
     AttachCells(content_.pool, m);
     AttachCells(content_.dcPool, m);
+
+    // The floating score labels rise, fade and remove themselves.
+    for (SceneObject* label : {content_.floatingScore, content_.floatingComboScore}) {
+        if (label && !label->GetComponent<KillObject>()) label->AddComponent<KillObject>();
+    }
 
     // The coin store's four packs grant coin-store amounts 0 to 3.
     for (int pack = 0; pack < 4; ++pack) {

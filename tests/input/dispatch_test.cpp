@@ -230,6 +230,9 @@ TEST_F(Dispatch, GoShowsTheNoticeOnAFullBoardThenResolvesOnTheNextTap) {
     EXPECT_EQ(Main().completedPaths.size(), 1u);
     TapOn(go);  // confirms: the paths resolve, the notice goes
     EXPECT_FALSE(Main().areYouSure);
+    EXPECT_FALSE(Main().movingFinished);  // the turn is resolving
+    RunSeconds(3);
+    EXPECT_TRUE(Main().movingFinished);
     EXPECT_TRUE(Main().completedPaths.empty());
 }
 

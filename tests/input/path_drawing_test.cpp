@@ -181,8 +181,12 @@ TEST_F(FourteenPaths, TheFourteenthCommittedPathResolvesTheTurnAtOnce) {
     for (int k = 0; k < 13; ++k) Pair(k);
     EXPECT_EQ(Main().completedPaths.size(), 13u);
     Pair(13);
-    EXPECT_TRUE(Main().completedPaths.empty());  // handed to the resolution, never a 15th slot
+    EXPECT_FALSE(Main().movingFinished);  // the turn resolves: no 15th path can start
+    EXPECT_EQ(Main().completedPaths.size(), 14u);
     EXPECT_EQ(Main().allComboPaths.size(), 14u);
+    RunSeconds(14 * 0.6 + 1);
+    EXPECT_TRUE(Main().movingFinished);
+    EXPECT_TRUE(Main().completedPaths.empty());
 }
 
 }  // namespace

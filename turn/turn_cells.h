@@ -1,0 +1,32 @@
+#pragma once
+// How the turn engine shows a number on a board cell or a mover.
+#include <cstddef>
+#include <string>
+
+#include "game/block_script.h"
+#include "game/main_script.h"
+
+namespace mt::turn {
+
+// The fill of a number; a number past the palette (two 2048s merged) takes its last colour.
+inline Color BlockFill(const MainScript& m, int number) {
+    const std::size_t colours = m.blockColours.size();
+    if (colours > 0 && colours < 31 && number > (1 << static_cast<int>(colours))) return m.blockColours.back();
+    return m.FillColour(number);
+}
+
+// The cell shows `number`: its label, the label's colour and its fill.
+inline void ShowNumber(MainScript& m, Cell* cell, int number) {
+    blockScript& block = BlockOf(cell);
+    if (block.numText) {
+        block.numText->SetText(std::to_string(number));
+        block.numText->color = m.NumberTextColour(number);
+    }
+    m.PaintCell(cell, BlockFill(m, number));
+}
+
+inline void SetLabel(blockScript& block, const std::string& text) {
+    if (block.numText) block.numText->SetText(text);
+}
+
+}  // namespace mt::turn
