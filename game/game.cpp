@@ -6,6 +6,7 @@
 #include "game/main_script.h"
 #include "progress/daily_challenge.h"
 #include "scene/build_scene.h"
+#include "screens/tile_corners.h"
 
 namespace mt {
 
@@ -81,6 +82,7 @@ void AttachCells(SceneObject* pool, MainScript& main) {
 }  // namespace
 
 Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(BuildScene(engine)) {
+    AttachTileManagers(engine, content_);
     main_ = &content_.mainObject->AddComponent<MainScript>();
     levels_ = &content_.levelReaderObject->AddComponent<LevelReader>();
     daily_ = &content_.dailyChallengeObject->AddComponent<DailyChallenge>();

@@ -256,6 +256,13 @@ public:
     void BackToMenuAction();
     void BackToMenuComplete();
     void HowToPlay();
+    // The how-to-play panel's last fade has ended: unlocks the help (and, once closed, the
+    // leaderboard) targets.
+    void HowToPlayActive();
+    // Level 3's finger: after each downward swipe, on to a column the player has not used yet.
+    void MoveFingerLevel3();
+    // The player's paths start resolving: the tutorial finger fades out and its loops stop.
+    void EndTutorialHelp();
     // Coins and leaderboards (rewards/).
     void HideChest(bool isHidden);
     void ShowChest();

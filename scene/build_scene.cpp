@@ -240,8 +240,8 @@ private:
 
     // A pool of cells, copies of the template; the pool object is inactive so spare cells
     // are neither drawn nor touched.
-    SceneObject& Pool(std::string name, float cellScale, float labelScale) {
-        SceneObject& pool = Make(std::move(name), nullptr);
+    SceneObject& Pool(std::string name, float cellScale, float labelScale, SceneObject* parent = nullptr) {
+        SceneObject& pool = Make(std::move(name), parent);
         pool.SetActive(false);
         for (int i = 0; i < layout::kPoolSize; ++i) {
             SceneObject& cell = engine_.Instantiate(*c_.cellTemplate, &pool);
@@ -291,8 +291,9 @@ private:
         SetScale(triangle, 0.2f);
         c_.miniPlayTriangle = &triangle;
 
-        // Daily cells wait in miniature: the daily board is first built on the home screen.
-        c_.dcPool = &Pool("dcPool", layout::kMiniCellScale, 0);
+        // Daily cells wait in miniature, turned with the board they are built into (so moving
+        // between pool and board keeps them square to it): the board is first built at home.
+        c_.dcPool = &Pool("dcPool", layout::kMiniCellScale, 0, &dc);
     }
 
     void BuildPlayHud() {

@@ -35,7 +35,13 @@ void MainScript::NightMode() {
     if (levelManager) levelManager->ChangePoolNightMode(isNightMode);
     TintSprite(newBG, isNightMode ? newBGNightCol : newBGDayCol);
     if (SceneObject* gradient = newBG ? newBG->FindChild("gradient") : nullptr) gradient->SetActive(isNightMode);
-    if (scoreText) scoreText->color = isNightMode ? scoreTextNightCol : scoreTextDayCol;
+    if (scoreText) {
+        // The theme changes the score's hue; whether it is shown (its alpha) stays as it was,
+        // so the hidden score of the home screen does not appear over the caption.
+        const float alpha = scoreText->color.a;
+        scoreText->color = isNightMode ? scoreTextNightCol : scoreTextDayCol;
+        scoreText->color.a = alpha;
+    }
     Prefs().SetInt("dmIsOn", isNightMode ? 1 : 0);
 }
 

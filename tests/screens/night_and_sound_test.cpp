@@ -50,7 +50,9 @@ TEST_F(NightAndSound, TheNightThemeColoursEveryRowAndTwiceRestoresThem) {
     EXPECT_EQ(prefs.GetInt("dmIsOn"), 1);
     EXPECT_EQ(Main().allIcons.at(3)->GetComponent<SpriteRenderer>()->color, Color::FromBytes(255, 255, 255, 194));
     EXPECT_TRUE(Main().newBG->FindChild("gradient")->ActiveSelf());
-    EXPECT_EQ(Main().scoreText->color, Main().scoreTextNightCol);
+    const Color score = Main().scoreText->color;
+    const Color night = Main().scoreTextNightCol;
+    EXPECT_EQ((Color{score.r, score.g, score.b, 1}), (Color{night.r, night.g, night.b, 1}));
     for (Cell* cell : Main().allBlocks) {
         const blockScript& b = BlockOf(cell);
         EXPECT_EQ(b.mainRend->color, b.number == 0 ? Main().nightGridCol : Main().FillColour(b.number));
@@ -58,6 +60,15 @@ TEST_F(NightAndSound, TheNightThemeColoursEveryRowAndTwiceRestoresThem) {
     EXPECT_NE(Now(), day);
     Main().NightMode();
     EXPECT_EQ(Now(), day);
+}
+
+TEST_F(NightAndSound, TheHiddenScoreOfTheHomeScreenStaysHidden) {
+    ASSERT_EQ(Main().gameScreen, GameScreen::AtHome);
+    const float hidden = Main().scoreText->color.a;
+    Main().NightMode();
+    EXPECT_EQ(Main().scoreText->color.a, hidden);
+    Main().NightMode();
+    EXPECT_EQ(Main().scoreText->color.a, hidden);
 }
 
 TEST_F(NightAndSound, SwitchingSoundOnIsHeardAndOffIsSilent) {
