@@ -33,6 +33,10 @@ SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void Engine::OnComponentAdded(Component& component) {
+    pendingStart_.push_back(&component);
+    if (dynamic_cast<TextLabel*>(&component) || dynamic_cast<GridLayout*>(&component)) {
+        layout_.push_back(&component);
+    }
     if (copyDepth_ > 0) return;  // a copy wakes once it is whole
     component.hasAwoken_ = true;
     Guard("Awake", [&] { component.Awake(); });
@@ -111,18 +115,20 @@ RoutineRunner::Id Engine::StartRoutine(Routine routine, const void* owner) {
 }
 
 void Engine::RunStarts() {
-    // Components attached during this phase start on the next frame.
-    const std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
-        SceneObject* o = objects_[i];
-        if (o->isDestroyed_ || !o->ActiveInHierarchy()) continue;
-        const std::size_t n = o->components_.size();
-        for (std::size_t k = 0; k < n && k < o->components_.size(); ++k) {
-            Component* c = o->components_[k].get();
-            if (c->hasStarted_ || !c->enabled) continue;
-            c->hasStarted_ = true;
-            Guard("Start", [&] { c->Start(); });
+    if (pendingStart_.empty()) return;
+    // Components attached during this phase start on the next frame; those on inactive objects
+    // or disabled wait until they are active.
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Component* c = batch[i];
+        if (c->object_->isDestroyed_) continue;
+        if (!c->enabled || !c->object_->ActiveInHierarchy()) {
+            pendingStart_.push_back(c);
+            continue;
         }
+        c->hasStarted_ = true;
+        Guard("Start", [&] { c->Start(); });
     }
 }
 
@@ -130,7 +136,7 @@ void Engine::RunUpdates() {
     const std::size_t count = objects_.size();
     for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
         SceneObject* o = objects_[i];
-        if (o->isDestroyed_ || !o->ActiveInHierarchy()) continue;
+        if (o->components_.empty() || o->isDestroyed_ || !o->ActiveInHierarchy()) continue;
         for (std::size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
             if (!c->hasStarted_ || !c->enabled) continue;
@@ -168,6 +174,10 @@ void Engine::SweepDestroyed() {
                 routines_.StopOwner(c.get());
             }
         }
+        auto isDoomed = [](const Component* c) { return c->object_->isDestroyed_; };
+        pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDoomed),
+                            pendingStart_.end());
+        layout_.erase(std::remove_if(layout_.begin(), layout_.end(), isDoomed), layout_.end());
         for (SceneObject* root : roots) root->DetachFromParent();
         for (SceneObject* o : doomed) o->children_.clear();
         objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
@@ -182,9 +192,7 @@ void Engine::SweepDestroyed() {
 }
 
 void Engine::RunLayout() {
-    for (SceneObject* o : objects_) {
-        for (auto& c : o->components_) c->OnLayout();
-    }
+    for (Component* c : layout_) c->OnLayout();
 }
 
 void Engine::Tick(double dt) {

@@ -118,6 +118,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> objects_;
     std::vector<SceneObject*> pendingDestroy_;
+    std::vector<Component*> pendingStart_;  // attached, not started yet (in the order attached)
+    std::vector<Component*> layout_;        // components with work in the layout phase
     std::uint64_t nextCreationIndex_ = 1;
     int copyDepth_ = 0;
     double time_ = 0;

@@ -140,8 +140,14 @@ public:
         Attach(std::move(owned));
         return ref;
     }
+    // The first component that is a T. Components of exactly the type asked for are found by
+    // comparing type identities (cheap, and what nearly every lookup is); only when there is
+    // none does the lookup fall back to a cast, for components of a type derived from T.
     template <class T>
     T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
+        }
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         }
