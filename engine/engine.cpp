@@ -166,14 +166,16 @@ void Engine::SweepDestroyed() {
                 Guard("OnDestroy", [&] { c->OnDestroy(); });
             }
         }
+        std::vector<const void*> targets;
         for (SceneObject* o : doomed) {
-            tweens_.KillTarget(o);
+            targets.push_back(o);
             routines_.StopOwner(o);
             for (auto& c : o->components_) {
-                tweens_.KillTarget(c.get());
+                targets.push_back(c.get());
                 routines_.StopOwner(c.get());
             }
         }
+        tweens_.KillTargets(std::move(targets));
         auto isDoomed = [](const Component* c) { return c->object_->isDestroyed_; };
         pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDoomed),
                             pendingStart_.end());

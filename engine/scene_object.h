@@ -30,16 +30,19 @@ struct Affine2 {
 // references inside the copied tree point into the copy.
 class CloneMap {
 public:
-    void Add(const void* from, void* to) { map_[from] = to; }
-    // The copy of `p` if it lies inside the copied tree, otherwise `p` itself.
+    void Add(const void* from, void* to) { pairs_.push_back({from, to}); }
+    // The copy of `p` if it lies inside the copied tree, otherwise `p` itself. Copied trees are
+    // small (a cell is four objects), so a short list beats a hash table here.
     template <class T>
     T* Map(T* p) const {
-        auto it = map_.find(p);
-        return it == map_.end() ? p : static_cast<T*>(it->second);
+        for (const auto& [from, to] : pairs_) {
+            if (from == p) return static_cast<T*>(to);
+        }
+        return p;
     }
 
 private:
-    std::unordered_map<const void*, void*> map_;
+    std::vector<std::pair<const void*, void*>> pairs_;
 };
 
 class Component {

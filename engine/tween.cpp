@@ -691,6 +691,20 @@ void Sequence::MarkKilled() {
     }
 }
 
+bool Tween::HasTargetIn(const std::vector<const void*>& sorted) const {
+    return target_ && std::binary_search(sorted.begin(), sorted.end(), target_);
+}
+
+bool Sequence::HasTargetIn(const std::vector<const void*>& sorted) const {
+    if (Tween::HasTargetIn(sorted)) return true;
+    for (const auto& step : steps_) {
+        for (const auto& child : step) {
+            if (child->HasTargetIn(sorted)) return true;
+        }
+    }
+    return false;
+}
+
 bool Sequence::HasTarget(const void* target) const {
     if (target_ == target) return true;
     for (const auto& step : steps_) {
@@ -884,6 +898,14 @@ void TweenEngine::KillTarget(const void* target) {
     if (target == nullptr) return;
     for (auto& tween : tweens_) {
         if (IsLive(tween.get()) && tween->HasTarget(target)) tween->Kill();
+    }
+}
+
+void TweenEngine::KillTargets(std::vector<const void*> targets) {
+    if (targets.empty()) return;
+    std::sort(targets.begin(), targets.end());
+    for (auto& tween : tweens_) {
+        if (IsLive(tween.get()) && tween->HasTargetIn(targets)) tween->Kill();
     }
 }
 

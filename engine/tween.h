@@ -134,6 +134,8 @@ protected:
     virtual void GotoPosition(double seconds);
     virtual void MarkKilled() { isKilled_ = true; }
     virtual bool HasTarget(const void* target) const { return target_ == target; }
+    // Whether the tween (or, for a sequence, any of its tweens) has one of `sorted` as target.
+    virtual bool HasTargetIn(const std::vector<const void*>& sorted) const;
 
     double Eased(double u) const { return EaseValue(ease_, u); }
     // Calls a callback unless the tween was killed; exceptions are logged and swallowed.
@@ -236,6 +238,7 @@ private:
     void GotoPosition(double seconds) override;
     void MarkKilled() override;
     bool HasTarget(const void* target) const override;
+    bool HasTargetIn(const std::vector<const void*>& sorted) const override;
 
     std::vector<std::vector<std::unique_ptr<Tween>>> steps_;
     std::size_t current_ = 0;  // the step playing now
@@ -294,6 +297,8 @@ public:
     int Count(const TweenId& id) const;
     // Kills every tween with this target and every sequence holding one.
     void KillTarget(const void* target);
+    // Kills every tween whose target is one of `targets` (one pass over the tweens).
+    void KillTargets(std::vector<const void*> targets);
     void KillAll();
     // Live top-level tweens and sequences.
     int ActiveCount() const;
