@@ -11,11 +11,6 @@ std::string TestDocument() { return TestLevelDocument(); }
 
 class BoardBuilding : public GameFixture {
 protected:
-    std::vector<int> Numbers() {
-        std::vector<int> out;
-        for (Cell* c : Main().allBlocks) out.push_back(BlockOf(c).number);
-        return out;
-    }
     std::vector<SceneObject*> Stars() {
         std::vector<SceneObject*> out;
         for (int i = 0; i < Main().stageStars->ChildCount(); ++i) out.push_back(Main().stageStars->Child(i));

@@ -161,18 +161,11 @@ protected:
     void SetUp() override {
         std::string doc = "#0|40|300\n";
         for (int r = 0; r < 3; ++r) doc += "2 2 2 2 2 2 2 2 2 2 \n";
-        LoadGame(doc + "\n");
-        RunSeconds(0.5);
-        Main().playButton->SetActive(false);
-        Main().gameScreen = GameScreen::AtPlay;
+        LoadToPlay(doc + "\n");
     }
     void Pair(int k) {
-        auto where = [&](int i) {
-            const Vec3 p = Main().allBlocks.at(static_cast<std::size_t>(i))->Position();
-            return Vec2{p.x, p.y};
-        };
-        TouchDown(where(2 * k));
-        TouchMove(where(2 * k + 1));
+        TouchDown(WorldOf(2 * k));
+        TouchMove(WorldOf(2 * k + 1));
         TouchUp();
     }
 };
@@ -198,17 +191,10 @@ namespace {
 class LastPath : public GameFixture {};
 
 TEST_F(LastPath, WhenNoFurtherPathRemainsTheLiftResolvesTheTurn) {
-    LoadGame("#0|40|300\n2 0 2 \n\n");
-    RunSeconds(0.5);
-    Main().playButton->SetActive(false);
-    Main().gameScreen = GameScreen::AtPlay;
-    auto where = [&](int i) {
-        const Vec3 p = Main().allBlocks.at(static_cast<std::size_t>(i))->Position();
-        return Vec2{p.x, p.y};
-    };
-    TouchDown(where(0));
-    TouchMove(where(1));
-    TouchMove(where(2));
+    LoadToPlay("#0|40|300\n2 0 2 \n\n");
+    TouchDown(WorldOf(0));
+    TouchMove(WorldOf(1));
+    TouchMove(WorldOf(2));
     TouchUp();
     EXPECT_FALSE(Main().isLegalMove);
     EXPECT_FALSE(Main().movingFinished && !Main().completedPaths.empty());  // handed to the resolution

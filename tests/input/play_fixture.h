@@ -17,19 +17,10 @@ protected:
         std::string doc = TestLevelDocument();
         const std::string level0 = "#0|40|300\n2 0 --- 4 \n0 0 0 0 \n--- 2 0 2 \n\n";
         doc.replace(0, level0.size(), "#0|40|300\n2 0 --- 4 \n0 0 0 0 \n--- 2 0 2 \n2 0 0 2 \n\n");
-        LoadGame(doc);
-        RunSeconds(0.5);
-        // The play screen as play begins leaves it: the play button is gone.
-        Main().playButton->SetActive(false);
-        Main().gameScreen = GameScreen::AtPlay;
+        LoadToPlay(doc);
     }
-    Cell* At(int i) { return Main().allBlocks.at(static_cast<std::size_t>(i)); }
-    Vec2 Where(int i) {
-        const Vec3 p = At(i)->Position();
-        return {p.x, p.y};
-    }
-    void Down(int i) { TouchDown(Where(i)); }
-    void Move(int i) { TouchMove(Where(i)); }
+    void Down(int i) { TouchDown(WorldOf(i)); }
+    void Move(int i) { TouchMove(WorldOf(i)); }
     void Path(std::initializer_list<int> cells) {
         auto it = cells.begin();
         Down(*it);
@@ -41,14 +32,6 @@ protected:
         for (Cell* c : cells) {
             auto it = std::find(Main().allBlocks.begin(), Main().allBlocks.end(), c);
             out.push_back(it == Main().allBlocks.end() ? -1 : static_cast<int>(it - Main().allBlocks.begin()));
-        }
-        return out;
-    }
-    std::vector<int> Sounds() {
-        std::vector<int> out;
-        for (const auto& p : sound.TakePlayed()) {
-            auto it = std::find(Main().sounds.begin(), Main().sounds.end(), p.soundId);
-            out.push_back(static_cast<int>(it - Main().sounds.begin()));
         }
         return out;
     }

@@ -7,13 +7,13 @@
 namespace mt::testing {
 namespace {
 
-std::int64_t At(const char* iso) { return ParseIsoUtc(iso).value(); }
+std::int64_t UtcAt(const char* iso) { return ParseIsoUtc(iso).value(); }
 
 class Daily : public GameFixture {
 protected:
     DailyChallenge& Dc() { return game->Daily(); }
     void Launch(const char* iso) {
-        clock.SetUtcMillis(At(iso));
+        clock.SetUtcMillis(UtcAt(iso));
         LoadGame();
         RunSeconds(0.3);
     }
@@ -35,7 +35,7 @@ void PrintTo(const DayCase& c, std::ostream* os) { *os << c.time; }
 TEST_P(DailyDays, TheDayTurnsAtSevenUtc) {
     LoadGame();
     Step();
-    EXPECT_EQ(Dc().DayCounter(At(GetParam().time)), GetParam().counter);
+    EXPECT_EQ(Dc().DayCounter(UtcAt(GetParam().time)), GetParam().counter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,8 +48,8 @@ TEST_F(Daily, TheLevelOfTheDayAndTheHoursLeft) {
     Launch("2026-12-22T07:00:00Z");
     EXPECT_EQ(Dc().currentLevelNum, 2522 % 10);
     EXPECT_EQ(prefs.GetInt("dcLevelNum"), 2);
-    EXPECT_FLOAT_EQ(DailyChallenge::TimeTillNewDC(At("2026-12-22T07:00:00Z")), 24.0f);
-    EXPECT_FLOAT_EQ(DailyChallenge::TimeTillNewDC(At("2026-12-22T06:59:00Z")), 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(DailyChallenge::TimeTillNewDC(UtcAt("2026-12-22T07:00:00Z")), 24.0f);
+    EXPECT_FLOAT_EQ(DailyChallenge::TimeTillNewDC(UtcAt("2026-12-22T06:59:00Z")), 1.0f / 60.0f);
     EXPECT_FALSE(Main().dcBlocks.empty());
 }
 
@@ -62,7 +62,7 @@ TEST_F(Daily, AClockBeforeTheFirstChallengeDayPlaysLevelZero) {
 TEST_F(Daily, AChallengeInProgressComesBackAfterARestart) {
     prefs.SetInt("update", 8);
     prefs.SetInt("dcLevelNum", 2);
-    prefs.SetInt("LastLogin", ToUtc(At("2026-12-22T09:00:00Z")).dayOfYear);
+    prefs.SetInt("LastLogin", ToUtc(UtcAt("2026-12-22T09:00:00Z")).dayOfYear);
     prefs.SetInt("dcScore", 40);
     prefs.SetInt("D0", 16);
     prefs.SetInt("D2", 4);
@@ -78,7 +78,7 @@ TEST_F(Daily, AChallengeInProgressComesBackAfterARestart) {
 TEST_F(Daily, PlayingTheChallengeSwapsTheBoardsAndGrowsItsGridAndReturningShrinksIt) {
     prefs.SetInt("update", 8);
     prefs.SetInt("dcLevelNum", 2);
-    prefs.SetInt("LastLogin", ToUtc(At("2026-12-22T09:00:00Z")).dayOfYear);
+    prefs.SetInt("LastLogin", ToUtc(UtcAt("2026-12-22T09:00:00Z")).dayOfYear);
     prefs.SetInt("dcScore", 40);
     prefs.SetInt("D0", 16);
     Launch("2026-12-22T09:00:00Z");
@@ -125,13 +125,13 @@ TEST_P(DailyAbsence, ANewChallengeIsDueOnANewLevelOrAfterFiveDays) {
     const AbsenceCase& c = GetParam();
     // The challenge installed at the last visit, in progress.
     prefs.SetInt("update", 8);
-    prefs.SetInt("LastLogin", ToUtc(At(c.lastVisit)).dayOfYear);
-    clock.SetUtcMillis(At(c.lastVisit));
+    prefs.SetInt("LastLogin", ToUtc(UtcAt(c.lastVisit)).dayOfYear);
+    clock.SetUtcMillis(UtcAt(c.lastVisit));
     LoadGame();
     Step();
-    prefs.SetInt("dcLevelNum", Dc().TodaysLevel(Dc().DayCounter(At(c.lastVisit))));
+    prefs.SetInt("dcLevelNum", Dc().TodaysLevel(Dc().DayCounter(UtcAt(c.lastVisit))));
     prefs.SetInt("dcScore", 30);
-    clock.SetUtcMillis(At(c.now));
+    clock.SetUtcMillis(UtcAt(c.now));
     RunSeconds(0.3);
     EXPECT_EQ(prefs.GetInt("dcScore"), c.isNew ? 0 : 30);
 }
@@ -152,10 +152,10 @@ TEST_F(Daily, TheYearWrapCountsTheGapAcrossNewYear) {
     // new is due.
     prefs.SetInt("update", 8);
     prefs.SetInt("LastLogin", 365);
-    clock.SetUtcMillis(At("2027-01-01T06:00:00Z"));
+    clock.SetUtcMillis(UtcAt("2027-01-01T06:00:00Z"));
     LoadGame();
     Step();
-    prefs.SetInt("dcLevelNum", Dc().TodaysLevel(Dc().DayCounter(At("2027-01-01T06:00:00Z"))));
+    prefs.SetInt("dcLevelNum", Dc().TodaysLevel(Dc().DayCounter(UtcAt("2027-01-01T06:00:00Z"))));
     prefs.SetInt("dcScore", 25);
     RunSeconds(0.3);
     EXPECT_EQ(prefs.GetInt("dcScore"), 25);

@@ -16,11 +16,6 @@ protected:
         prefs.SetInt("stageAt", 0);
         for (std::size_t i = 0; i < cells.size(); ++i) prefs.SetInt("L" + std::to_string(i), cells[i]);
     }
-    std::vector<int> Board() {
-        std::vector<int> out;
-        for (Cell* c : Main().allBlocks) out.push_back(BlockOf(c).number);
-        return out;
-    }
 };
 
 TEST_F(SavedProgress, AFirstLaunchReachesHomeAtTheSecondBuildAndRestoresNothing) {
@@ -31,7 +26,7 @@ TEST_F(SavedProgress, AFirstLaunchReachesHomeAtTheSecondBuildAndRestoresNothing)
     RunSeconds(0.3);  // the level board: the second
     EXPECT_EQ(Main().loadCountCheck, 2);
     EXPECT_EQ(Main().gameScreen, GameScreen::AtHome);
-    EXPECT_EQ(Board(), (std::vector<int>{2, 0, 0, 2}));  // tutorial level 0 as the text builds it
+    EXPECT_EQ(Numbers(), (std::vector<int>{2, 0, 0, 2}));  // tutorial level 0 as the text builds it
 }
 
 TEST_F(SavedProgress, ASavedLevelBoardAndScoreComeBack) {
@@ -40,7 +35,7 @@ TEST_F(SavedProgress, ASavedLevelBoardAndScoreComeBack) {
     RunSeconds(0.3);
     EXPECT_EQ(Main().scores, 140);
     EXPECT_EQ(Main().scoreText->Text(), "140");
-    const auto board = Board();
+    const auto board = Numbers();
     ASSERT_GE(board.size(), 7u);
     EXPECT_EQ(board[1], 64);
     EXPECT_EQ(board[3], 8);
@@ -66,7 +61,7 @@ TEST_P(SavedProgressNotRestored, AnOldDataLayoutOrAZeroScoreLeavesTheBoardAsBuil
     LoadGame();
     RunSeconds(0.3);
     EXPECT_EQ(Main().scores, 0);
-    EXPECT_NE(Board().at(1), 64);
+    EXPECT_NE(Numbers().at(1), 64);
     EXPECT_EQ(Main().scoreText->Text(), "0");
     EXPECT_EQ(Main().gameScreen, GameScreen::AtHome);
 }
@@ -78,7 +73,7 @@ TEST_F(SavedProgress, AStoredNumberWithoutAColourComesBackAsAnEmptyCell) {
     SavedLevel(12, 50, {3, 4096, -8, 16});
     LoadGame();
     RunSeconds(0.3);
-    const auto board = Board();
+    const auto board = Numbers();
     EXPECT_EQ(board.at(0), 0);
     EXPECT_EQ(board.at(1), 0);
     EXPECT_EQ(board.at(3), 16);

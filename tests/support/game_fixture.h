@@ -2,6 +2,7 @@
 // The game's scene in the test engine: start it, step it, look at it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/block_script.h"
 #include "game/game.h"
@@ -25,9 +26,29 @@ protected:
         game = std::make_unique<Game>(engine, options);
         return *game;
     }
+    // Loads the scene with `levels` and goes to the play screen as play begins leaves it (the
+    // board built, the play button gone), without the transition's tweens.
+    Game& LoadToPlay(std::string levels) {
+        LoadGame(std::move(levels));
+        RunSeconds(0.5);
+        Main().playButton->SetActive(false);
+        Main().gameScreen = GameScreen::AtPlay;
+        return *game;
+    }
     MainScript& Main() { return game->Main(); }
     LevelReader& Levels() { return game->Levels(); }
-    blockScript& Block(int index) { return BlockOf(Main().allBlocks.at(static_cast<std::size_t>(index))); }
+    // Playable cell `index` of the board in play, its block, its world position, every number.
+    Cell* At(int index) { return Main().allBlocks.at(static_cast<std::size_t>(index)); }
+    blockScript& Block(int index) { return BlockOf(At(index)); }
+    Vec2 WorldOf(int index) {
+        const Vec3 p = At(index)->Position();
+        return {p.x, p.y};
+    }
+    std::vector<int> Numbers() {
+        std::vector<int> out;
+        for (Cell* cell : Main().allBlocks) out.push_back(BlockOf(cell).number);
+        return out;
+    }
 
     std::unique_ptr<Game> game;
 };

@@ -18,19 +18,10 @@ protected:
         prefs.SetInt("lvl", lvl);
         std::string doc = "#0|40|100000\n";
         for (const std::string& row : rows) doc += row + " \n";
-        LoadGame(doc + "\n");
-        RunSeconds(0.5);
-        Main().playButton->SetActive(false);
-        Main().gameScreen = GameScreen::AtPlay;
+        LoadToPlay(doc + "\n");
         Main().initialise = false;
     }
-    Cell* At(int i) { return Main().allBlocks.at(static_cast<std::size_t>(i)); }
     int Cells() { return static_cast<int>(Main().allBlocks.size()); }
-    std::vector<int> Numbers() {
-        std::vector<int> out;
-        for (Cell* cell : Main().allBlocks) out.push_back(BlockOf(cell).number);
-        return out;
-    }
     int Numbered() {
         const std::vector<int> n = Numbers();
         return static_cast<int>(std::count_if(n.begin(), n.end(), [](int v) { return v >= 1; }));

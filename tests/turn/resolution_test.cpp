@@ -21,13 +21,9 @@ protected:
         prefs.SetInt("lvl", lvl);
         std::string doc = "#0|40|" + std::to_string(target) + "\n";
         for (const std::string& row : rows) doc += row + " \n";
-        LoadGame(doc + "\n");
-        RunSeconds(0.5);
-        Main().playButton->SetActive(false);
-        Main().gameScreen = GameScreen::AtPlay;
+        LoadToPlay(doc + "\n");
         Main().initialise = false;
     }
-    Cell* At(int i) { return Main().allBlocks.at(static_cast<std::size_t>(i)); }
     Vec2 Where(const SceneObject* o) {
         const Vec3 p = o->Position();
         return {p.x, p.y};

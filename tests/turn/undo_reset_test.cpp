@@ -27,14 +27,10 @@ protected:
         prefs.SetInt("update", 8);
         prefs.SetInt("lvl", lvl);
         prefs.SetInt("rated", 1);
-        LoadGame(doc);
-        RunSeconds(0.5);
-        Main().playButton->SetActive(false);
+        LoadToPlay(doc);
         Main().initialise = false;
-        Main().gameScreen = GameScreen::AtPlay;
         Main().isLegalMove = true;
     }
-    Cell* At(int i) { return Main().allBlocks.at(static_cast<std::size_t>(i)); }
     void Down(int i) {
         const Vec3 p = At(i)->Position();
         TouchDown({p.x, p.y});
@@ -55,11 +51,6 @@ protected:
         icon->transform.localScale = {scale, scale, scale};
         const Affine2 m = icon->WorldMatrix();
         Tap({m.tx, m.ty});
-    }
-    std::vector<int> Numbers() {
-        std::vector<int> out;
-        for (Cell* cell : Main().allBlocks) out.push_back(BlockOf(cell).number);
-        return out;
     }
     Color Fill(int i) { return At(i)->GetComponent<SpriteRenderer>()->color; }
     TextLabel& Label(int i) { return *BlockOf(At(i)).numText; }
