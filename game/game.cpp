@@ -5,6 +5,7 @@
 #include "game/level_reader.h"
 #include "game/main_script.h"
 #include "progress/daily_challenge.h"
+#include "rewards/leaderboard_screen.h"
 #include "scene/build_scene.h"
 #include "screens/tile_corners.h"
 
@@ -69,6 +70,20 @@ void WireController(MainScript& m, const SceneContent& c) {
     m.colourStrings = c.colourStrings;
 }
 
+// The leaderboard screen's scene references and colours.
+void WireLeaderboardScreen(LeaderboardScreen& screen, const SceneContent& c) {
+    screen.backdrop = c.leaderboardBackdrop;
+    screen.panel = c.leaderboardPanel;
+    screen.icon = c.leaderboardIcon;
+    screen.title = c.leaderboardTitle;
+    screen.scoreHeading = c.leaderboardScoreHeading;
+    screen.emptyText = c.leaderboardEmptyText;
+    screen.rows = c.leaderboardRows;
+    screen.closeButton = c.leaderboardCloseButton;
+    screen.dayTheme = c.leaderboardDayTheme;
+    screen.nightTheme = c.leaderboardNightTheme;
+}
+
 // Every cell of a pool works for the controller.
 void AttachCells(SceneObject* pool, MainScript& main) {
     if (!pool) return;
@@ -116,6 +131,16 @@ Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(Buil
         if (label && !label->GetComponent<KillObject>()) label->AddComponent<KillObject>();
     }
 
+    // Boards the service is asked to show open on the game's own screen (a service with a
+    // screen of its own ignores the handler).
+    leaderboardScreen_ = &content_.leaderboardScreen->AddComponent<LeaderboardScreen>();
+    WireLeaderboardScreen(*leaderboardScreen_, content_);
+    leaderboardScreen_->main = &m;
+    m.leaderboardScreen = leaderboardScreen_;
+    LeaderboardScreen* screen = leaderboardScreen_;
+    engine.GetServices().leaderboard.SetShowHandler(
+        [screen](const std::string& leaderboardId) { screen->Open(leaderboardId); });
+
     // The coin store's four packs grant coin-store amounts 0 to 3.
     for (int pack = 0; pack < 4; ++pack) {
         const std::size_t button = static_cast<std::size_t>(pack) + 2;
@@ -124,6 +149,8 @@ Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(Buil
         }
     }
 }
+
+Game::~Game() { engine_.GetServices().leaderboard.SetShowHandler(nullptr); }
 
 void Game::OnPause() { main_->OnApplicationPause(true); }
 void Game::OnResume() { main_->OnApplicationPause(false); }

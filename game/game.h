@@ -13,6 +13,7 @@ namespace mt {
 class MainScript;
 class LevelReader;
 class DailyChallenge;
+class LeaderboardScreen;
 
 struct GameOptions {
     std::string levelDocument;  // the level document's text
@@ -23,12 +24,17 @@ struct GameOptions {
 class Game {
 public:
     // Loads the scene: builds every object and attaches the controllers (the scene is loaded;
-    // each controller's start-up runs at the start of the next frame).
+    // each controller's start-up runs at the start of the next frame). Until the game goes,
+    // the leaderboard service hands the boards it is asked to show to the game's own screen.
     Game(Engine& engine, GameOptions options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
 
     MainScript& Main() const { return *main_; }
     LevelReader& Levels() const { return *levels_; }
     DailyChallenge& Daily() const { return *daily_; }
+    LeaderboardScreen& Leaderboards() const { return *leaderboardScreen_; }
     const SceneContent& Content() const { return content_; }
     Engine& GetEngine() const { return engine_; }
 
@@ -43,6 +49,7 @@ private:
     MainScript* main_ = nullptr;
     LevelReader* levels_ = nullptr;
     DailyChallenge* daily_ = nullptr;
+    LeaderboardScreen* leaderboardScreen_ = nullptr;
 };
 
 }  // namespace mt

@@ -13,6 +13,7 @@ namespace mt {
 
 class LevelReader;
 class DailyChallenge;
+class LeaderboardScreen;
 class blockScript;
 
 enum class GameScreen { AtPlay = 0, AtHome = 1, AtLevels = 2, Transitioning = 3 };
@@ -43,6 +44,8 @@ public:
     // --- Links to the sibling controllers
     LevelReader* levelManager = nullptr;
     DailyChallenge* dailyChallenge = nullptr;
+    // The game's own leaderboard screen (rewards/): while it is up it takes the input.
+    LeaderboardScreen* leaderboardScreen = nullptr;
 
     // --- Screen and flow state
     GameScreen gameScreen = GameScreen::AtPlay;

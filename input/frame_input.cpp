@@ -7,6 +7,7 @@
 #include "game/level_reader.h"
 #include "game/main_script.h"
 #include "progress/daily_challenge.h"
+#include "rewards/leaderboard_screen.h"
 
 namespace mt {
 
@@ -36,6 +37,18 @@ SceneObject* MainScript::PickTouch() const {
 void MainScript::Update() {
     Engine& engine = GetEngine();
     Input& input = engine.GetInput();
+    // The leaderboard screen takes every tap and key while it is up, and the game beneath
+    // waits: no timers, no taps, no back key. Only a finger that was drawing when the screen
+    // came up still ends its trail when it lifts, so no trail is left half drawn.
+    if (leaderboardScreen && leaderboardScreen->IsOpen()) {
+        leaderboardScreen->HandleInput();
+        const auto touch = input.GetTouch(0);
+        if (touch && (touch->phase == TouchPhase::Ended || touch->phase == TouchPhase::Canceled) &&
+            gameScreen == GameScreen::AtPlay && !livePath.empty()) {
+            PathEnded();
+        }
+        return;
+    }
     LongPressStep();
     // The idle hint.
     if (gameScreen == GameScreen::AtPlay && levelNumber > tutorialLevelsCount - 1 && !hasLost) {

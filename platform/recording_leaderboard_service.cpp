@@ -34,11 +34,14 @@ int RecordingLeaderboardService::CompletePendingSignIn(bool success) {
 void RecordingLeaderboardService::ReportScore(long long score, const std::string& leaderboardId,
                                               Callback done) {
     reports_.push_back(ScoreReport{score, leaderboardId});
+    boards_.Add(leaderboardId, ScoreEntry{score, clock_ ? clock_->NowUtcMillis() : 0});
     if (done) done(true);
 }
 
 void RecordingLeaderboardService::ShowLeaderboard(const std::string& leaderboardId) {
     shown_.push_back(leaderboardId);
+    // A copy: the handler may replace itself while it runs.
+    if (ShowHandler handler = showHandler_) handler(leaderboardId);
 }
 
 std::vector<ScoreReport> RecordingLeaderboardService::TakeReports() {

@@ -5,8 +5,16 @@
 #include <limits>
 #include <utility>
 
+#include "platform/sqlite_support.h"
+
 namespace mt {
 namespace {
+
+using sqlite_support::Describe;
+using sqlite_support::PlainFileName;
+using sqlite_support::ReasonOf;
+using sqlite_support::Run;
+using sqlite_support::UriPath;
 
 // Durability: the file runs in write-ahead-log mode with synchronous=NORMAL. A commit then
 // writes the frame's pages to the log with write() and returns without fsync; the data is in
@@ -20,86 +28,6 @@ constexpr const char* kSchema =
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-
-std::string ReasonOf(int code) {
-    switch (code & 0xff) {
-        case SQLITE_NOTADB:
-            return "it is not a database file";
-        case SQLITE_CORRUPT:
-            return "the database is damaged";
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return "another program has it locked";
-        case SQLITE_READONLY:
-            return "it is read-only";
-        case SQLITE_CANTOPEN:
-            return "it cannot be opened (its folder is missing or not accessible)";
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-            return "permission denied";
-        case SQLITE_FULL:
-            return "the disk is full";
-        case SQLITE_IOERR:
-            return "the disk reported a read or write error";
-        default:
-            return sqlite3_errstr(code);
-    }
-}
-
-std::string Describe(sqlite3* db, int code) {
-    std::string text = ReasonOf(code);
-    if (db != nullptr) {
-        const char* message = sqlite3_errmsg(db);
-        if (message != nullptr && text != message) text += std::string(" [") + message + "]";
-    }
-    return text;
-}
-
-// Runs one statement to the end. `firstValue`, when given, receives the first column of the
-// first row.
-int Run(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
-    sqlite3_stmt* statement = nullptr;
-    int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (code != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return code;
-    }
-    bool isFirstRow = true;
-    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (isFirstRow && firstValue != nullptr) {
-            const unsigned char* text = sqlite3_column_text(statement, 0);
-            *firstValue = text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
-        }
-        isFirstRow = false;
-    }
-    sqlite3_finalize(statement);
-    return code == SQLITE_DONE ? SQLITE_OK : code;
-}
-
-// SQLite reads names beginning with "file:" as URIs; a save file's name is only ever a name.
-std::string PlainFileName(const std::string& path) {
-    return path.rfind("file:", 0) == 0 ? "./" + path : path;
-}
-
-// The path as the path part of a file: URI, with everything but letters, digits and "/-._~"
-// percent-encoded.
-std::string UriPath(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-            (byte >= '0' && byte <= '9') || c == '/' || c == '-' || c == '.' || c == '_' ||
-            c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0f];
-        }
-    }
-    return out;
-}
 
 }  // namespace
 

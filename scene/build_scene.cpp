@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/rich_text.h"
+#include "platform/score_book.h"
 
 namespace mt {
 
@@ -45,6 +46,8 @@ constexpr Color kIconDay = Color::FromBytes(0, 0, 0, 194);
 constexpr Color kRetryDay = Color::FromBytes(0, 0, 0, 200);
 constexpr Color kAccent = Color::FromBytes(0xE8, 0x74, 0x3B);
 constexpr Color kPanel = Color::FromBytes(0xFF, 0xFB, 0xF5);
+// The leaderboard panel at night: a shade above the night backgrounds.
+constexpr Color kNightPanel = Color::FromBytes(0x2C, 0x27, 0x33);
 constexpr Color kPanelText = Color::FromBytes(0x4A, 0x3B, 0x30);
 constexpr Color kButton = Color::FromBytes(0xE8, 0x74, 0x3B);
 constexpr Color kButtonQuiet = Color::FromBytes(0xD9, 0xCF, 0xC4);
@@ -58,6 +61,20 @@ Color WithAlpha(Color c, float a) {
     c.a = a;
     return c;
 }
+
+// The leaderboard screen's panel: room for the title and a row for every score a board keeps.
+constexpr int kLeaderboardRows = static_cast<int>(ScoreBook::kKeptPerBoard);
+constexpr float kLeaderboardRowStep = 0.78f;
+constexpr float kLeaderboardRowWidth = 8.2f;
+// Below the panel's top edge: the heading, then the first row's middle; under the last row a
+// margin as wide as the panel's sides.
+constexpr float kLeaderboardHeadingY = -2.95f;
+constexpr float kLeaderboardFirstRowY = -3.85f;
+constexpr float kLeaderboardBottomMargin = 0.5f;
+constexpr Vec2 kLeaderboardPanelSize{9.4f, -kLeaderboardFirstRowY +
+                                                (kLeaderboardRows - 0.5f) * kLeaderboardRowStep +
+                                                kLeaderboardBottomMargin};
+constexpr float kLeaderboardPanelY = 0.2f;
 
 // Icon sizes are chosen so every icon shows about 1.1 units wide at the scale the screen flow
 // gives it (0.75 home icons, 0.6 back, 0.45 reset and continue offer, ...).
@@ -84,6 +101,7 @@ public:
         BuildContinuePopup();
         BuildRetryPopup();
         BuildBuyCoinsPopup();
+        BuildLeaderboardScreen();
         BuildFinger();
         BuildColours();
         BuildSceneTweens();
@@ -607,6 +625,114 @@ private:
 
         CloseButton(p, {3.8f, 4.1f}, code::kClosePopup);
         c_.popupBuyCoins = &p;
+    }
+
+    // The device's own leaderboards: a dimmed view, a panel with the podium, the board's title,
+    // a heading, ten rows (rank, score, day) and a line for a board without scores. Everything
+    // on the panel hangs from its "top" so the game can fit the panel to the rows it shows.
+    // The game fills it and gives it the theme's colours when it opens; these are the day's.
+    void BuildLeaderboardScreen() {
+        SceneObject& screen = Make("leaderboardScreen", nullptr);
+        screen.AddComponent<SortingGroup>().sortingOrder = order::kLeaderboardScreen;
+        screen.AddComponent<CanvasGroup>();
+        c_.leaderboardScreen = &screen;
+
+        SceneObject& backdrop = Make("backdrop", &screen);
+        Sprite(backdrop, "background", {24, 30}, kDim, 0);
+        Target(backdrop, code::kLeaderboardBackdrop, {24, 30});
+        c_.leaderboardBackdrop = &backdrop;
+
+        SceneObject& panel = Make("panel", &screen, {0, kLeaderboardPanelY, 0});
+        Sprite(panel, "panel", kLeaderboardPanelSize, kPanel, 1);
+        Target(panel, code::kLeaderboardPanel, kLeaderboardPanelSize);
+        c_.leaderboardPanel = &panel;
+        SceneObject& top = Make("top", &panel, {0, kLeaderboardPanelSize.y / 2, 0});
+
+        SceneObject& icon = Make("icon", &top, {0, -1.0f, 0});
+        Sprite(icon, "icon_leaderboard", {1.1f, 1.1f}, kAccent, 2);
+        c_.leaderboardIcon = &icon;
+        SceneObject& title = Make("title", &top, {0, -1.95f, 0});
+        c_.leaderboardTitle = &Text(title, "Level reached", 0.8f, kPanelText, 2, {7.4f, 0.9f});
+
+        // The columns: ranks centred, scores and days lined up on their right edges.
+        const float left = -kLeaderboardRowWidth / 2;
+        constexpr Vec2 kRankBox{1.1f, 0.6f}, kScoreBox{2.8f, 0.6f}, kDayBox{2.9f, 0.6f};
+        const float rankX = left + 0.35f + kRankBox.x / 2;
+        const float scoreX = left + 4.45f - kScoreBox.x / 2;
+        const float dayX = -left - 0.35f - kDayBox.x / 2;
+        const Color quiet = WithAlpha(kPanelText, 0.62f);
+
+        SceneObject& heading = Make("heading", &top, {0, kLeaderboardHeadingY, 0});
+        auto headingLabel = [&](const char* name, const char* text, float x,
+                                Vec2 box) -> TextLabel& {
+            SceneObject& o = Make(name, &heading, {x, 0, 0});
+            TextLabel& label = Text(o, text, 0.36f, quiet, 3, box);
+            label.align = TextAlign::Right;
+            return label;
+        };
+        headingLabel("rank", "Rank", rankX, kRankBox).align = TextAlign::Center;
+        c_.leaderboardScoreHeading = &headingLabel("score", "Level", scoreX, kScoreBox);
+        headingLabel("date", "Date", dayX, kDayBox);
+        SceneObject& rule = Make("rule", &heading, {0, -0.34f, 0});
+        Sprite(rule, "square", {kLeaderboardRowWidth, 0.035f}, WithAlpha(kPanelText, 0.18f), 2);
+
+        for (int i = 0; i < kLeaderboardRows; ++i) {
+            const float y = kLeaderboardFirstRowY - kLeaderboardRowStep * static_cast<float>(i);
+            SceneObject& row = Make("row" + std::to_string(i), &top, {0, y, 0});
+            SceneObject& stripe = Make("stripe", &row);
+            Sprite(stripe, "square", {kLeaderboardRowWidth, kLeaderboardRowStep - 0.08f},
+                   WithAlpha(kPanelText, i % 2 == 0 ? 0.05f : 0), 2);
+            SceneObject& rank = Make("rank", &row, {rankX, 0, 0});
+            Text(rank, std::to_string(i + 1) + ".", 0.5f, quiet, 3, kRankBox);
+            SceneObject& score = Make("score", &row, {scoreX, 0, 0});
+            Text(score, "0", 0.55f, kPanelText, 3, kScoreBox).align = TextAlign::Right;
+            SceneObject& date = Make("date", &row, {dayX, 0, 0});
+            TextLabel& dayLabel = Text(date, "", 0.45f, quiet, 3, kDayBox);
+            dayLabel.align = TextAlign::Right;
+            dayLabel.isBold = false;
+            c_.leaderboardRows.push_back(&row);
+        }
+
+        // In the middle of the smallest panel (a board without scores shows no heading).
+        SceneObject& empty =
+            Make("emptyText", &top, {0, kLeaderboardFirstRowY - 0.5f * kLeaderboardRowStep, 0});
+        c_.leaderboardEmptyText =
+            &Text(empty, "No scores yet\n<size=65%>Your best ones will show here", 0.65f,
+                  WithAlpha(kPanelText, 0.75f), 3, {7.4f, 1.6f});
+        empty.SetActive(false);
+
+        SceneObject& close =
+            Make("closeButton", &top, {kLeaderboardPanelSize.x / 2 - 0.75f, -0.75f, 0});
+        Sprite(close, "icon_close", {0.9f, 0.9f}, kPanelText, 3);
+        Target(close, code::kLeaderboardClose, {1.2f, 1.2f});
+        c_.leaderboardCloseButton = &close;
+
+        // Gold, silver and bronze for the first three places: dark enough on the day panel,
+        // light enough on the night one.
+        LeaderboardTheme& day = c_.leaderboardDayTheme;
+        day.backdrop = kDim;
+        day.panel = kPanel;
+        day.text = kPanelText;
+        day.quietText = quiet;
+        day.stripe = WithAlpha(kPanelText, 0.05f);
+        day.rule = WithAlpha(kPanelText, 0.18f);
+        day.icon = kAccent;
+        day.medals = {Color::FromBytes(0xB0, 0x7D, 0x0A), Color::FromBytes(0x6F, 0x7A, 0x86),
+                      Color::FromBytes(0xA0, 0x58, 0x2A)};
+        day.rank = quiet;
+        LeaderboardTheme& night = c_.leaderboardNightTheme;
+        night.backdrop = Color(0, 0, 0, 0.6f);
+        night.panel = kNightPanel;
+        night.text = kScoreNight;
+        night.quietText = WithAlpha(kScoreNight, 0.62f);
+        night.stripe = WithAlpha(kWhite, 0.05f);
+        night.rule = WithAlpha(kScoreNight, 0.22f);
+        night.icon = kAccent;
+        night.medals = {Color::FromBytes(0xF2, 0xC0, 0x4E), Color::FromBytes(0xC4, 0xCC, 0xD6),
+                        Color::FromBytes(0xE0, 0x9A, 0x62)};
+        night.rank = night.quietText;
+
+        screen.SetActive(false);
     }
 
     void BuildFinger() {

@@ -3,6 +3,7 @@
 // pools, the object templates, the colour tables and the layout numbers. BuildScene fills it;
 // the game layer reads it once, attaches its own components and copies the references into
 // its controllers' fields (the field names below are the controllers' own).
+#include <array>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ inline constexpr float kRayBlocker = 0.99f;
 // Opens the coin store. No row of the tap dispatcher matches it: the object carries a
 // UIButton whose listener (set by the scene) opens the store; the game fires it.
 inline constexpr float kOpenStore = 0.35f;
+// The leaderboard screen takes its own taps while it is up (the dispatcher sees none then), so
+// no dispatch row matches these: its close button, its panel (which keeps the screen up) and
+// the dimmed backdrop around the panel (which closes it).
+inline constexpr float kLeaderboardClose = 0.44f;
+inline constexpr float kLeaderboardPanel = 0.97f;
+inline constexpr float kLeaderboardBackdrop = 0.98f;
 }  // namespace target_code
 
 // Draw order, bottom first. Sorting groups take the whole subtree to their order.
@@ -73,6 +80,7 @@ inline constexpr int kContinuePopup = 120;
 inline constexpr int kBuyCoinsPopup = 130;
 inline constexpr int kFlyingCoin = 150;       // store coins fly over the store popup
 inline constexpr int kFinger = 200;
+inline constexpr int kLeaderboardScreen = 250;  // over everything, the tutorial finger too
 }  // namespace sort_order
 
 // The camera and the board's frame of reference.
@@ -98,6 +106,20 @@ inline constexpr Vec3 kDailyHidden{0.0f, -40.0f, 0.27f};
 inline constexpr int kCellLayer = 0;
 inline constexpr int kUiLayer = 5;
 }  // namespace scene_layout
+
+// The leaderboard screen's colours in one theme (the game picks the day or the night one when
+// the screen opens).
+struct LeaderboardTheme {
+    Color backdrop;
+    Color panel;
+    Color text;
+    Color quietText;  // the days and the empty-board line
+    Color stripe;     // behind every other row
+    Color rule;       // under the heading
+    Color icon;
+    std::array<Color, 3> medals;  // the ranks of the first three places
+    Color rank;                   // every other rank
+};
 
 struct SceneContent {
     // ---- Controller objects ----
@@ -185,6 +207,26 @@ struct SceneContent {
     SceneObject* privacyLink = nullptr;  // code 7, over the last line of howTo2
     SceneObject* swipeHint = nullptr;    // animated by "swiping"
     SceneObject* playRing = nullptr;     // animated by "playTween"
+
+    // ---- The leaderboard screen (LeaderboardScreen) ----
+    // Inactive while closed; SortingGroup and CanvasGroup on it. The backdrop dims the whole
+    // view; the panel's child "top" sits on the panel's top edge and holds everything on it
+    // (the title, the heading, the rows, the empty-board line, the close button), so the panel
+    // can be cut to the rows shown.
+    SceneObject* leaderboardScreen = nullptr;
+    SceneObject* leaderboardBackdrop = nullptr;  // code 0.98, sprite
+    SceneObject* leaderboardPanel = nullptr;     // code 0.97, sprite "panel", sized for every row
+    SceneObject* leaderboardIcon = nullptr;      // the podium over the title
+    TextLabel* leaderboardTitle = nullptr;
+    // Over the scores: "Level" or "Score"; its parent "heading" holds the other column names.
+    TextLabel* leaderboardScoreHeading = nullptr;
+    TextLabel* leaderboardEmptyText = nullptr;  // "No scores yet", inactive
+    // One row per kept score, best first, a row step apart: children "stripe" (sprite), "rank",
+    // "score" and "date" (TextLabel each).
+    std::vector<SceneObject*> leaderboardRows;
+    SceneObject* leaderboardCloseButton = nullptr;  // code 0.44, sprite "icon_close"
+    LeaderboardTheme leaderboardDayTheme;
+    LeaderboardTheme leaderboardNightTheme;
 };
 
 }  // namespace mt

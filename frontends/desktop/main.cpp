@@ -2,7 +2,8 @@
 //   merge-trails [--fullscreen] [--prefs FILE] [--dev] [--screenshot FILE.png --frames N]
 //                [--quit-after SECONDS]
 // The left mouse button is the finger; Escape is the phone's back key; K and R (developer keys)
-// act only with --dev. Progress is saved to $XDG_DATA_HOME/merge-trails/prefs.sqlite3.
+// act only with --dev. Progress and the leaderboards are saved to
+// $XDG_DATA_HOME/merge-trails/prefs.sqlite3.
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,9 +21,10 @@
 #include "frontends/desktop/sdl_sound_pool.h"
 #include "game/game.h"
 #include "game/shipped_documents.h"
-#include "platform/recording_leaderboard_service.h"
+#include "platform/local_leaderboard_service.h"
 #include "platform/seeded_random.h"
 #include "platform/sqlite_pref_store.h"
+#include "platform/sqlite_score_book.h"
 #include "platform/system_clock.h"
 #include "render/cairo/cairo_painter.h"
 #include "render/scene_renderer.h"
@@ -74,9 +76,12 @@ class DesktopApp {
 public:
     explicit DesktopApp(const Options& options)
         : options_(options),
-          prefs_(options.prefsFile ? *options.prefsFile : DefaultPrefsFile(),
-                 [](const std::string& line) { std::fprintf(stderr, "merge-trails: %s\n", line.c_str()); }),
+          saveFile_(options.prefsFile ? *options.prefsFile : DefaultPrefsFile()),
+          prefs_(saveFile_, LogLine),
+          // The leaderboards keep a table of their own in the same file.
+          scores_(saveFile_, LogLine),
           sound_(MT_SOUNDS_DIR),
+          leaderboard_(scores_, clock_),
           engine_(mt::Services{prefs_, sound_, leaderboard_, app_, clock_, random_}) {
         random_.Seed(static_cast<std::uint32_t>(clock_.NowUtcMillis()));
         engine_.Log().SetEcho([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
@@ -132,6 +137,11 @@ public:
     }
 
 private:
+    // What the save file's store and leaderboards have to say.
+    static void LogLine(const std::string& line) {
+        std::fprintf(stderr, "merge-trails: %s\n", line.c_str());
+    }
+
     bool Fail(const char* what) {
         std::fprintf(stderr, "merge-trails: cannot create the %s: %s\n", what, SDL_GetError());
         return false;
@@ -288,11 +298,13 @@ private:
     }
 
     Options options_;
+    std::string saveFile_;
     mt::SqlitePrefStore prefs_;
+    mt::SqliteScoreBook scores_;
     mt::SdlSoundPool sound_;
-    mt::RecordingLeaderboardService leaderboard_;
-    mt::SdlAppHost app_;
     mt::SystemClock clock_;
+    mt::LocalLeaderboardService leaderboard_;
+    mt::SdlAppHost app_;
     mt::SeededRandom random_;
     mt::Engine engine_;
     std::optional<mt::Game> game_;

@@ -108,6 +108,8 @@ struct Simulator::Impl {
 
     explicit Impl(SimulatorOptions o) : options(std::move(o)) {
         clock.SetUtcMillis(SystemClock().NowUtcMillis());
+        // The recorded reports also fill the game's leaderboard screen, stamped with game time.
+        leaderboard.SetClock(&clock);
         if (options.prefsFile) {
             prefs = std::make_unique<SqlitePrefStore>(
                 *options.prefsFile, [this](const std::string& line) { Log(line); });

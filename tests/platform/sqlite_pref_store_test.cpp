@@ -21,6 +21,7 @@ namespace {
 using testing::FileExists;
 using testing::RawDb;
 using testing::ReadBytes;
+using testing::RunWithoutWriteAccess;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -204,31 +205,6 @@ TEST_F(SqlitePrefStoreTest, FileLockedByAnotherProgramIsLeftAlone) {
     ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
     EXPECT_EQ(other.Column("SELECT value FROM prefs WHERE key = 'coins'"),
               (std::vector<std::string>{"250"}));
-}
-
-// Runs `check` as a user who really cannot write a 0444 file. Root ignores file modes, so when
-// the tests run as root the check runs in a child process that has given up root; if that is
-// not allowed the test is skipped, because as root the file simply is not read-only.
-// Returns false (after skipping) when it could not run.
-bool RunWithoutWriteAccess(const std::function<int()>& check, int& result) {
-    if (geteuid() != 0) {
-        result = check();
-        return true;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(77);
-        _exit(check());
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        result = -1;
-        return true;
-    }
-    if (WEXITSTATUS(status) == 77) return false;
-    result = WEXITSTATUS(status);
-    return true;
 }
 
 TEST_F(SqlitePrefStoreTest, ReadOnlyFileIsReadButNeverWritten) {

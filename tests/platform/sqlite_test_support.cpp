@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace mt::testing {
 
 TempDir::TempDir() {
@@ -20,6 +23,27 @@ TempDir::~TempDir() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
+}
+
+bool RunWithoutWriteAccess(const std::function<int()>& check, int& result) {
+    if (geteuid() != 0) {
+        result = check();
+        return true;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(77);
+        _exit(check());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        result = -1;
+        return true;
+    }
+    if (WEXITSTATUS(status) == 77) return false;
+    result = WEXITSTATUS(status);
+    return true;
 }
 
 bool FileExists(const std::string& path) {

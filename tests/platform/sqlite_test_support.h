@@ -2,6 +2,7 @@
 // Temporary folders, file bytes and a plain SQLite connection for the save-file tests.
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ bool FileExists(const std::string& path);
 // The file's bytes; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Runs `check` as a user who really cannot write a 0444 file and puts its exit code in
+// `result`. Root ignores file modes, so when the tests run as root the check runs in a child
+// process that has given up root. Returns false when that is not allowed (the caller skips the
+// test: as root the file simply is not read-only).
+bool RunWithoutWriteAccess(const std::function<int()>& check, int& result);
 
 // A connection of our own to a save file, next to the store under test.
 class RawDb {

@@ -11,6 +11,7 @@
 
 #include "engine/draw_order.h"
 #include "engine/rich_text.h"
+#include "platform/score_book.h"
 #include "scene/build_scene.h"
 #include "tests/support/engine_fixture.h"
 
@@ -208,6 +209,34 @@ TEST_F(SceneTest, PopupsDrawAboveTheScreenAndTheirBlockerSwallowsTapsAroundThePa
     }
     // The finger draws above the popups.
     EXPECT_LT(TopDrawKeyOf(*scene.popupContinue->FindChild("panel")), TopDrawKeyOf(*scene.finger));
+}
+
+TEST_F(SceneTest, LeaderboardScreenIsClosedDrawsOverEverythingAndClaimsNoDispatchRow) {
+    ASSERT_NE(scene.leaderboardScreen, nullptr);
+    EXPECT_FALSE(scene.leaderboardScreen->ActiveSelf());
+    EXPECT_EQ(scene.leaderboardRows.size(), ScoreBook::kKeptPerBoard);
+    // The screen takes its own taps: none of its targets may mean anything to the dispatcher.
+    for (SceneObject* o : engine.Objects()) {
+        if (o->GetComponent<BoxCollider2D>() && IsUnder(o, scene.leaderboardScreen)) {
+            EXPECT_EQ(DispatchRow(CodeOf(*o)), 0) << o->name << " (" << CodeOf(*o) << ")";
+        }
+    }
+    // Up, it covers the whole view above the popups and the tutorial finger: the close button
+    // wins where it is, the panel around it, the backdrop everywhere else.
+    ShowPlayScreen(scene, false);
+    SetScale(scene.popupBuyCoins, 1);
+    scene.leaderboardScreen->SetActive(true);
+    Step();
+    EXPECT_LT(TopDrawKeyOf(*scene.finger), TopDrawKeyOf(*scene.leaderboardBackdrop));
+    const std::vector<std::pair<Vec2, SceneObject*>> taps = {
+        {ColliderCentre(*scene.leaderboardCloseButton), scene.leaderboardCloseButton},
+        {Vec2{0, 0}, scene.leaderboardPanel},
+        {ColliderCentre(*scene.allIcons.at(8)), scene.leaderboardBackdrop}};
+    for (const auto& [point, expected] : taps) {
+        auto hit = engine.Physics().Pick(point);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(&hit->Object(), expected) << "hits " << hit->Object().name;
+    }
 }
 
 TEST_F(SceneTest, StoreOpenerHidesTheSpendingPopupsAndOpensTheStore) {

@@ -10,6 +10,7 @@ Harness::Harness(std::uint32_t seed)
     : engine(Services{prefs, sound, leaderboard, app, clock, random}) {
     random.Seed(seed);
     clock.SetUtcMillis(ParseIsoUtc("2026-12-22T08:00:00Z").value_or(0));
+    leaderboard.SetClock(&clock);
 }
 
 void Harness::Step(int frames) {

@@ -1,0 +1,82 @@
+#include "platform/sqlite_support.h"
+
+#include <sqlite3.h>
+
+namespace mt::sqlite_support {
+
+std::string ReasonOf(int code) {
+    switch (code & 0xff) {
+        case SQLITE_NOTADB:
+            return "it is not a database file";
+        case SQLITE_CORRUPT:
+            return "the database is damaged";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "another program has it locked";
+        case SQLITE_READONLY:
+            return "it is read-only";
+        case SQLITE_CANTOPEN:
+            return "it cannot be opened (its folder is missing or not accessible)";
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return "permission denied";
+        case SQLITE_FULL:
+            return "the disk is full";
+        case SQLITE_IOERR:
+            return "the disk reported a read or write error";
+        default:
+            return sqlite3_errstr(code);
+    }
+}
+
+std::string Describe(sqlite3* db, int code) {
+    std::string text = ReasonOf(code);
+    if (db != nullptr) {
+        const char* message = sqlite3_errmsg(db);
+        if (message != nullptr && text != message) text += std::string(" [") + message + "]";
+    }
+    return text;
+}
+
+int Run(sqlite3* db, const char* sql, std::string* firstValue) {
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return code;
+    }
+    bool isFirstRow = true;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (isFirstRow && firstValue != nullptr) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            *firstValue = text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
+        }
+        isFirstRow = false;
+    }
+    sqlite3_finalize(statement);
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+std::string PlainFileName(const std::string& path) {
+    return path.rfind("file:", 0) == 0 ? "./" + path : path;
+}
+
+std::string UriPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || c == '/' || c == '-' || c == '.' || c == '_' ||
+            c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0f];
+        }
+    }
+    return out;
+}
+
+}  // namespace mt::sqlite_support

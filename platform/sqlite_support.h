@@ -1,0 +1,23 @@
+#pragma once
+// What the desktop's SQLite stores share: readable reasons for SQLite's result codes, running a
+// statement to its end, and the two spellings of a save file's name.
+#include <string>
+
+struct sqlite3;
+
+namespace mt::sqlite_support {
+
+// What a result code means for the player's file ("it is read-only", "the disk is full" ...).
+std::string ReasonOf(int code);
+// The reason, with SQLite's own message for the connection when it says more.
+std::string Describe(sqlite3* db, int code);
+// Runs one statement without parameters to the end. `firstValue`, when given, receives the
+// first column of the first row as text.
+int Run(sqlite3* db, const char* sql, std::string* firstValue = nullptr);
+// SQLite reads names beginning with "file:" as URIs; a save file's name is only ever a name.
+std::string PlainFileName(const std::string& path);
+// The path as the path part of a file: URI, with everything but letters, digits and "/-._~"
+// percent-encoded.
+std::string UriPath(const std::string& path);
+
+}  // namespace mt::sqlite_support
