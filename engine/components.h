@@ -80,6 +80,7 @@ public:
     void OnLayout() override {
         if (isDirty_) ForceLayout();
     }
+    bool HasLayout() const override { return true; }
 
 private:
     std::string text_;
@@ -122,6 +123,7 @@ public:
     void OnLayout() override {
         if (enabled && Object().ActiveInHierarchy()) LayoutIfChanged();
     }
+    bool HasLayout() const override { return true; }
 
 private:
     std::vector<const SceneObject*> laidOut_;

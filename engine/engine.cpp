@@ -34,12 +34,18 @@ SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
 
 void Engine::OnComponentAdded(Component& component) {
     pendingStart_.push_back(&component);
-    if (dynamic_cast<TextLabel*>(&component) || dynamic_cast<GridLayout*>(&component)) {
-        layout_.push_back(&component);
-    }
+    if (component.HasLayout()) layout_.push_back(&component);
     if (copyDepth_ > 0) return;  // a copy wakes once it is whole
     component.hasAwoken_ = true;
     Guard("Awake", [&] { component.Awake(); });
+}
+
+void Engine::CountTree(const SceneObject& original, std::size_t& objects, std::size_t& components) {
+    objects += 1;
+    components += original.components_.size();
+    for (const SceneObject* child : original.Children()) {
+        if (!child->IsDestroyed()) CountTree(*child, objects, components);
+    }
 }
 
 SceneObject& Engine::CopyTree(const SceneObject& original, SceneObject* parent, CloneMap& map,
@@ -50,6 +56,8 @@ SceneObject& Engine::CopyTree(const SceneObject& original, SceneObject* parent, 
     copy.layer = original.layer;
     copy.transform = original.transform;
     copy.isActive_ = original.isActive_;
+    copy.components_.reserve(original.components_.size());
+    copy.children_.reserve(original.children_.size());
     for (const auto& component : original.Components()) {
         std::unique_ptr<Component> clone = component->Clone();
         Component* raw = clone.get();
@@ -66,8 +74,14 @@ SceneObject& Engine::CopyTree(const SceneObject& original, SceneObject* parent, 
 }
 
 SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* parent) {
+    // Sized once for the whole tree (objects and components), not grown along the way.
+    std::size_t objectCount = 0;
+    std::size_t componentCount = 0;
+    CountTree(original, objectCount, componentCount);
     CloneMap map;
+    map.Reserve(objectCount + componentCount);
     std::vector<Component*> copies;
+    copies.reserve(componentCount);
     ++copyDepth_;
     SceneObject& root = CopyTree(original, nullptr, map, copies);
     --copyDepth_;
@@ -117,8 +131,11 @@ RoutineRunner::Id Engine::StartRoutine(Routine routine, const void* owner) {
 void Engine::RunStarts() {
     if (pendingStart_.empty()) return;
     // Components attached during this phase start on the next frame; those on inactive objects
-    // or disabled wait until they are active.
-    std::vector<Component*> batch;
+    // or disabled wait until they are active. Most wait again every frame (the spare cells sit
+    // under an inactive pool), so both lists keep their storage from frame to frame: the batch
+    // takes the spare storage in startBatch_ and hands its own back when done.
+    std::vector<Component*> batch = std::move(startBatch_);
+    batch.clear();
     batch.swap(pendingStart_);
     for (std::size_t i = 0; i < batch.size(); ++i) {
         Component* c = batch[i];
@@ -130,13 +147,15 @@ void Engine::RunStarts() {
         c->hasStarted_ = true;
         Guard("Start", [&] { c->Start(); });
     }
+    batch.clear();
+    startBatch_ = std::move(batch);
 }
 
 void Engine::RunUpdates() {
     const std::size_t count = objects_.size();
     for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
         SceneObject* o = objects_[i];
-        if (o->components_.empty() || o->isDestroyed_ || !o->ActiveInHierarchy()) continue;
+        if (o->updaters_ == 0 || o->isDestroyed_ || !o->ActiveInHierarchy()) continue;
         for (std::size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
             if (!c->hasStarted_ || !c->enabled) continue;

@@ -106,6 +106,9 @@ private:
     void RunLayout();
     SceneObject& CopyTree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                           std::vector<Component*>& copies);
+    // The objects and components CopyTree copies from `original`.
+    static void CountTree(const SceneObject& original, std::size_t& objects,
+                          std::size_t& components);
 
     Services services_;
     EngineLog log_;
@@ -119,6 +122,7 @@ private:
     std::vector<SceneObject*> objects_;
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<Component*> pendingStart_;  // attached, not started yet (in the order attached)
+    std::vector<Component*> startBatch_;    // spare storage for RunStarts' batch (empty)
     std::vector<Component*> layout_;        // components with work in the layout phase
     std::uint64_t nextCreationIndex_ = 1;
     int copyDepth_ = 0;

@@ -1,6 +1,7 @@
 #include "scene_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -10,7 +11,12 @@ namespace mt {
 
 namespace {
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+
+std::uint64_t NextSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
+}  // namespace
 
 Affine2 Affine2::operator*(const Affine2& o) const {
     Affine2 r;
@@ -55,7 +61,10 @@ Affine2 Transform::LocalMatrix() const {
 Engine& Component::GetEngine() const { return object_->GetEngine(); }
 
 SceneObject::SceneObject(Engine& engine, std::string name_, std::uint64_t creationIndex)
-    : name(std::move(name_)), engine_(&engine), creationIndex_(creationIndex) {}
+    : name(std::move(name_)),
+      engine_(&engine),
+      creationIndex_(creationIndex),
+      serial_(NextSerial()) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -102,16 +111,23 @@ void SceneObject::DetachFromParent() {
     parent_ = nullptr;
 }
 
+void SceneObject::MoveUnder(SceneObject* parent) {
+    DetachFromParent();
+    parent_ = parent;
+    if (parent) parent->children_.push_back(this);
+}
+
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     if (parent == parent_ || parent == this || (parent && parent->IsDescendantOf(this))) return;
+    if (!keepWorld) {
+        MoveUnder(parent);
+        return;
+    }
     const Affine2 world = WorldMatrix();
     const Vec3 worldPos = Position();
     const float worldRot = WorldRotationZ();
     const Vec3 worldScale = LossyScale();
-    DetachFromParent();
-    parent_ = parent;
-    if (parent) parent->children_.push_back(this);
-    if (!keepWorld) return;
+    MoveUnder(parent);
     const Affine2 parentWorld = parent ? parent->WorldMatrix() : Affine2{};
     const Vec2 local = parentWorld.Inverse().Apply({world.tx, world.ty});
     const float parentZ = parent ? parent->Position().z : 0.0f;
@@ -188,6 +204,7 @@ Vec3 SceneObject::LossyScale() const {
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->object_ = this;
+    if (component->HasUpdate()) ++updaters_;
     Component& ref = *component;
     components_.push_back(std::move(component));
     engine_->OnComponentAdded(ref);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,7 @@ struct Affine2 {
 // references inside the copied tree point into the copy.
 class CloneMap {
 public:
+    void Reserve(std::size_t count) { pairs_.reserve(count); }
     void Add(const void* from, void* to) { pairs_.push_back({from, to}); }
     // The copy of `p` if it lies inside the copied tree, otherwise `p` itself. Copied trees are
     // small (a cell is four objects), so a short list beats a hash table here.
@@ -58,15 +60,19 @@ public:
     virtual void Start() {}
     virtual void Update() {}
     virtual void OnDestroy() {}
-    // The engine's layout phase at the end of every frame (grids, text).
+    // The engine's layout phase at the end of every frame (grids, text). It is called only for
+    // components whose HasLayout says so, which is fixed by their type.
     virtual void OnLayout() {}
+    virtual bool HasLayout() const { return false; }
 
     // Copying from templates. Components that hold references into their own object tree
     // remap them in RemapReferences.
     virtual std::unique_ptr<Component> Clone() const = 0;
     virtual void RemapReferences(const CloneMap& /*map*/) {}
-    // Whether this component has a per-frame handler worth calling.
-    virtual bool HasUpdate() const { return false; }
+    // Whether Update does anything: false only when the component's type keeps the empty
+    // Update above (ComponentOf works it out). The engine's update pass skips objects none of
+    // whose components have one.
+    virtual bool HasUpdate() const { return true; }
 
 private:
     friend class SceneObject;
@@ -82,6 +88,11 @@ class ComponentOf : public Base {
 public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // &Derived::Update names Component::Update unless Derived (or a base on the way) declares
+    // its own.
+    bool HasUpdate() const override {
+        return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
     }
 };
 
@@ -107,6 +118,9 @@ public:
 
     Engine& GetEngine() const { return *engine_; }
     std::uint64_t CreationIndex() const { return creationIndex_; }
+    // Unique among all objects of the process, whatever engine made them: a pointer kept
+    // together with it tells this object from a later one at the same address.
+    std::uint64_t Serial() const { return serial_; }
 
     // Active state: an object is active in the hierarchy when it and every ancestor are active.
     bool ActiveSelf() const { return isActive_; }
@@ -164,6 +178,8 @@ public:
         }
         return nullptr;
     }
+    // Components are only ever added: each lives, at its place in this list, as long as the
+    // object (references to components are kept on the strength of it).
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     bool IsDestroyed() const { return isDestroyed_; }
@@ -172,14 +188,18 @@ private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> component);
     void DetachFromParent();
+    // Re-parents without touching the transform.
+    void MoveUnder(SceneObject* parent);
 
     Engine* engine_;
     std::uint64_t creationIndex_;
+    std::uint64_t serial_;
     bool isActive_ = true;
     bool isDestroyed_ = false;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    int updaters_ = 0;  // components with an Update that does something
 };
 
 }  // namespace mt

@@ -609,18 +609,33 @@ void Sequence::AddOwned(std::unique_ptr<Tween> tween, bool isJoin) {
     tween->isFresh_ = false;
     tween->isPaused_ = false;
     tween->owner_ = this;
-    if (!isJoin || steps_.empty() || current_ >= steps_.size()) steps_.emplace_back();
-    steps_.back().push_back(std::move(tween));
+    if (children_.empty()) {
+        // Sequences hold a handful of tweens: room for several from the start instead of
+        // growing the lists one tween at a time.
+        constexpr std::size_t kTypicalTweens = 8;
+        children_.reserve(kTypicalTweens);
+        stepStarts_.reserve(kTypicalTweens);
+    }
+    const bool isNewStep = !isJoin || stepStarts_.empty() || current_ >= stepStarts_.size();
+    if (isNewStep) stepStarts_.push_back(children_.size());
+    children_.push_back(std::move(tween));
+}
+
+std::size_t Sequence::StepEnd(std::size_t step) const {
+    return step + 1 < stepStarts_.size() ? stepStarts_[step + 1] : children_.size();
 }
 
 double Sequence::Advance(double delta) {
     for (;;) {
-        while (current_ < steps_.size()) {
+        while (current_ < stepStarts_.size()) {
             bool isStepDone = true;
             double leftover = delta;
-            // Callbacks may append to the sequence: index afresh every time.
-            for (std::size_t i = 0; current_ < steps_.size() && i < steps_[current_].size(); ++i) {
-                Tween* child = steps_[current_][i].get();
+            // Callbacks may append to the sequence (or send it back): index afresh every time,
+            // the i-th tween of the current step.
+            for (std::size_t i = 0;
+                 current_ < stepStarts_.size() && stepStarts_[current_] + i < StepEnd(current_);
+                 ++i) {
+                Tween* child = children_[stepStarts_[current_] + i].get();
                 if (child->isKilled_ || child->isComplete_) continue;
                 const double left = child->Step(delta);
                 if (isKilled_) return -1;
@@ -657,11 +672,10 @@ double Sequence::Advance(double delta) {
 }
 
 void Sequence::RewindSteps() {
-    for (std::size_t s = steps_.size(); s-- > 0;) {
-        for (std::size_t i = steps_[s].size(); i-- > 0;) {
-            steps_[s][i]->Rewind();
-            if (isKilled_) return;
-        }
+    // Last step first, and inside a step its last tween first.
+    for (std::size_t i = children_.size(); i-- > 0;) {
+        children_[i]->Rewind();
+        if (isKilled_) return;
     }
 }
 
@@ -686,9 +700,7 @@ void Sequence::GotoPosition(double seconds) {
 
 void Sequence::MarkKilled() {
     isKilled_ = true;
-    for (auto& step : steps_) {
-        for (auto& child : step) child->MarkKilled();
-    }
+    for (auto& child : children_) child->MarkKilled();
 }
 
 bool Tween::HasTargetIn(const std::vector<const void*>& sorted) const {
@@ -697,31 +709,27 @@ bool Tween::HasTargetIn(const std::vector<const void*>& sorted) const {
 
 bool Sequence::HasTargetIn(const std::vector<const void*>& sorted) const {
     if (Tween::HasTargetIn(sorted)) return true;
-    for (const auto& step : steps_) {
-        for (const auto& child : step) {
-            if (child->HasTargetIn(sorted)) return true;
-        }
+    for (const auto& child : children_) {
+        if (child->HasTargetIn(sorted)) return true;
     }
     return false;
 }
 
 bool Sequence::HasTarget(const void* target) const {
     if (target_ == target) return true;
-    for (const auto& step : steps_) {
-        for (const auto& child : step) {
-            if (child->HasTarget(target)) return true;
-        }
+    for (const auto& child : children_) {
+        if (child->HasTarget(target)) return true;
     }
     return false;
 }
 
 double Sequence::Duration(bool includeLoops) const {
     double one = 0;
-    for (const auto& step : steps_) {
+    for (std::size_t step = 0; step < stepStarts_.size(); ++step) {
         double longest = 0;
-        for (const auto& child : step) {
-            if (!child->isKilled_)
-                longest = std::max(longest, child->delay_ + child->Duration(true));
+        for (std::size_t i = stepStarts_[step]; i < StepEnd(step); ++i) {
+            const Tween& child = *children_[i];
+            if (!child.isKilled_) longest = std::max(longest, child.delay_ + child.Duration(true));
         }
         one += longest;
     }

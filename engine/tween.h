@@ -226,7 +226,7 @@ public:
     }
 
     double Duration(bool includeLoops = true) const override;
-    int StepCount() const { return static_cast<int>(steps_.size()); }
+    int StepCount() const { return static_cast<int>(stepStarts_.size()); }
 
 private:
     explicit Sequence(TweenEngine& engine) : Tween(engine, 0) {}
@@ -240,7 +240,13 @@ private:
     bool HasTarget(const void* target) const override;
     bool HasTargetIn(const std::vector<const void*>& sorted) const override;
 
-    std::vector<std::vector<std::unique_ptr<Tween>>> steps_;
+    // Where step `step` ends in children_ (the next step's start, or the end).
+    std::size_t StepEnd(std::size_t step) const;
+
+    // The tweens in the order they were added: each step is a run of them (a Join extends the
+    // last step), starting at its entry in stepStarts_.
+    std::vector<std::unique_ptr<Tween>> children_;
+    std::vector<std::size_t> stepStarts_;
     std::size_t current_ = 0;  // the step playing now
     double loopStartPosition_ = 0;
 

@@ -6,7 +6,9 @@
 // The search runs at every finger lift, at every end of turn and for every spawn placement
 // tried, so it is kept cheap: the board is read once into flat arrays (one entry per cell and
 // a small grid of cell indices over the board's grid positions), and the first stage and the
-// floods of the second stage run on those. The order in which cells are looked at, and so the
+// floods of the second stage run on those. The grid and each cell's blockScript are kept from
+// one search to the next and checked at every search (SearchBoard, RememberedBlock); the
+// numbers and free flags are read anew. The order in which cells are looked at, and so the
 // hint pair, is the one a plain walk over the position lists gives: neighbours of (x, y) in the
 // order (x - 1, y), (x, y - 1), (x, y + 1), (x + 1, y); empty areas in board order of their
 // first free empty cell; breadth first inside an area.
@@ -22,8 +24,10 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "game/block_script.h"
@@ -54,20 +58,6 @@ enum class CellKind : std::uint8_t {
     Block,  // free and numbered
 };
 
-// A cell's blockScript. Cells carry one and nothing derives from blockScript, so a test of the
-// exact type finds the component BlockOf finds, without a dynamic cast per component; anything
-// else is left to BlockOf.
-const blockScript& CellBlock(Cell* cell) {
-    if (cell) {
-        for (const auto& component : cell->Components()) {
-            if (component && &typeid(*component) == &typeid(blockScript)) {
-                return static_cast<const blockScript&>(*component);
-            }
-        }
-    }
-    return BlockOf(cell);
-}
-
 // A grid position read as integers, truncated toward zero.
 struct GridPoint {
     int x = 0;
@@ -94,6 +84,24 @@ GridPoint ReadGridPoint(Vec2 position) {
 // The four neighbour offsets, in the order the search visits them.
 constexpr int kNeighbourDx[4] = {-1, 0, 0, 1};
 constexpr int kNeighbourDy[4] = {0, -1, 1, 0};
+
+// An array seen by the search's hot loops, every index checked. The bounds are held here, so a
+// check is one compare (a vector's `at` loads them again after every store through a
+// reference).
+template <class T>
+class CheckedSpan {
+public:
+    template <class Vector>
+    explicit CheckedSpan(Vector& values) : data_(values.data()), size_(values.size()) {}
+    T& operator[](std::size_t i) const {
+        if (i >= size_) throw std::out_of_range("move search: index out of range");
+        return data_[i];
+    }
+
+private:
+    T* data_;
+    std::size_t size_;
+};
 
 // One axis of the search grid: grid coordinates to slot coordinates. Coordinates one apart get
 // slots one apart, and there is an unused slot before and after every run of consecutive
@@ -145,24 +153,68 @@ private:
     std::vector<int> slots_;
 };
 
+// A cell's blockScript, remembered from one search to the next so that a search does not look
+// through the components of a hundred cells. It is used only for the very object it was found
+// on (the same address and serial, so not a later object at the same address); components are
+// only ever added and live as long as their object, so it is still there and still the object's
+// first blockScript. Any other cell is looked up again.
+class RememberedBlock {
+public:
+    // The blockScript of `cell` (throws, as BlockOf does, for a cell without one).
+    const blockScript& Of(Cell* cell) {
+        if (cell && cell == cell_ && cell->Serial() == serial_) return *block_;
+        return Find(cell);
+    }
+
+private:
+    // The first component of exactly the type blockScript, remembered; anything else is left
+    // to BlockOf.
+    const blockScript& Find(Cell* cell) {
+        *this = RememberedBlock{};
+        if (cell) {
+            for (const auto& component : cell->Components()) {
+                if (component && &typeid(*component) == &typeid(blockScript)) {
+                    cell_ = cell;
+                    serial_ = cell->Serial();
+                    block_ = static_cast<const blockScript*>(component.get());
+                    return *block_;
+                }
+            }
+        }
+        return BlockOf(cell);
+    }
+
+    const Cell* cell_ = nullptr;  // null: nothing remembered
+    std::uint64_t serial_ = 0;
+    const blockScript* block_ = nullptr;
+};
+
 // The board as the search sees it: one entry per cell, and a grid of slots over the cells'
 // grid positions. A cell whose grid position is exactly a pair of integers sits in the slot of
 // that position (cells sharing one position, only on a malformed board, are chained in board
 // order); every cell with a readable position has a centre slot, whose four neighbour slots
 // are the positions next to it.
+//
+// Cells move only while a board is built, so the layout, everything that follows from the
+// positions alone (grid points, the slot grid, which cell heads which slot, the chains), is
+// kept from one search to the next. It is built again when a cell's position differs from the
+// one it was built from, or the number of cells changed. What the cells hold, their numbers
+// and whether they are free, is read at every search.
 class SearchBoard {
 public:
     struct CellInfo {
         GridPoint point;
         int centre = kNone;      // slot of the truncated grid position
-        int number = 0;
+        int head = kNone;        // the slot this cell is the first cell of, else kNone
         int nextInSlot = kNone;  // the next cell in board order at the same position
+        int number = 0;
         CellKind kind = CellKind::Wall;
     };
+    // A slot shows the first cell at its position: its number and kind are that cell's.
     struct Slot {
         int cell = kNone;  // the first cell in board order at this position
         int count = 0;     // cells at this position
-        int number = 0;    // the first cell's number and kind
+        int number = 0;
         CellKind kind = CellKind::Wall;
     };
     // A slot's mark before any area: open (a free cell is there) or never to be looked at.
@@ -170,82 +222,18 @@ public:
     static constexpr int kClosed = std::numeric_limits<int>::max();
 
     void Read(MainScript& main) {
-        const std::size_t count = main.allBlocks.size();
-        cells_.resize(count);
-        spaces_.clear();
-        main.allLocationsStatic.clear();
-        main.allLocationsStatic.reserve(count);
-        const float offsetX = 0.5f * static_cast<float>(main.gridOffsetX);
-        const float offsetY = 0.5f * static_cast<float>(main.gridOffsetY);
-        bool hasPoint = false;
-        int minX = 0, maxX = 0, minY = 0, maxY = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            Cell* cell = main.allBlocks[i];
-            const blockScript& block = CellBlock(cell);
-            const Vec3& local = cell->transform.localPosition;
-            const Vec2 position{local.x + offsetX, local.y + offsetY};
-            main.allLocationsStatic.push_back(position);
-            CellInfo& info = cells_[i];
-            info.centre = kNone;
-            info.nextInSlot = kNone;
-            info.number = block.number;
-            info.kind = !block.isFree ? CellKind::Wall
-                        : block.number == 0 ? CellKind::Space
-                        : block.number >= 1 ? CellKind::Block
-                                            : CellKind::Wall;
-            if (info.kind == CellKind::Space) spaces_.push_back(static_cast<int>(i));
-            ReadGridPoint(position, info.point);
-            if (!info.point.isValid) continue;
-            if (!hasPoint) {
-                minX = maxX = info.point.x;
-                minY = maxY = info.point.y;
-                hasPoint = true;
-            }
-            minX = std::min(minX, info.point.x);
-            maxX = std::max(maxX, info.point.x);
-            minY = std::min(minY, info.point.y);
-            maxY = std::max(maxY, info.point.y);
-        }
-        BuildAxis(xMap_, minX, maxX, hasPoint, &GridPoint::x);
-        BuildAxis(yMap_, minY, maxY, hasPoint, &GridPoint::y);
-        width_ = xMap_.Span();
-        const std::size_t slotCount = static_cast<std::size_t>(width_) * static_cast<std::size_t>(yMap_.Span());
-        slots_.assign(slotCount, Slot{});
-        pairNumbers_.assign(slotCount, 0);
-        marks_.assign(slotCount, kClosed);
-        offsets_ = {-1, -width_, width_, 1};
-        isRegular_ = true;
-        const bool isDirect = xMap_.IsDirect() && yMap_.IsDirect();
-        for (std::size_t i = 0; i < count; ++i) {
-            CellInfo& info = cells_[i];
-            if (!info.point.isValid) continue;
-            info.centre = isDirect ? (info.point.y - minY + 1) * width_ + (info.point.x - minX + 1)
-                                   : SlotAt(info.point.x, info.point.y);
-            if (!info.point.isIntegral) continue;
-            const std::size_t at = static_cast<std::size_t>(info.centre);
-            Slot& slot = slots_.at(at);
-            if (slot.count == 0) {
-                slot.cell = static_cast<int>(i);
-                slot.number = info.number;
-                slot.kind = info.kind;
-                if (info.kind == CellKind::Block) pairNumbers_.at(at) = info.number;
-                if (info.kind != CellKind::Wall) marks_.at(at) = kOpen;
-            } else {
-                isRegular_ = false;
-                int last = slot.cell;
-                while (cells_.at(static_cast<std::size_t>(last)).nextInSlot != kNone) {
-                    last = cells_.at(static_cast<std::size_t>(last)).nextInSlot;
-                }
-                cells_.at(static_cast<std::size_t>(last)).nextInSlot = static_cast<int>(i);
-            }
-            slot.count += 1;
-        }
+        ReadCells(main);
+        if (!hasLayout_) BuildLayout();
+        WriteSlots();
     }
 
     int CellCount() const { return static_cast<int>(cells_.size()); }
     const CellInfo& CellAt(int cell) const { return cells_.at(static_cast<std::size_t>(cell)); }
     int SlotCount() const { return static_cast<int>(slots_.size()); }
     const Slot& SlotAt(int slot) const { return slots_.at(static_cast<std::size_t>(slot)); }
+    const std::vector<Slot>& Slots() const { return slots_; }
+    // The steps from a slot to its neighbour slots, in visiting order.
+    const std::array<int, 4>& Offsets() const { return offsets_; }
     // Per slot: kOpen where a free cell sits (the first one there), kClosed elsewhere.
     const std::vector<int>& Marks() const { return marks_; }
     // No two cells share a grid position (every board the game builds).
@@ -266,9 +254,30 @@ public:
         return slots_.at(at).cell;
     }
 
+    // Whether the first stage can find anything: false when no two free blocks heading their
+    // slots are equal neighbours and every free block with a centre heads its slot (a block off
+    // the whole-number grid or behind another cell at its position is left to the first stage).
+    // Looking at each pair of neighbour slots once, to the right and above, covers every pair.
+    bool HasAdjacentCandidates() const {
+        if (blockCount_ < 2) return false;
+        if (hasLooseBlock_) return true;
+        const CheckedSpan<const int> numbers(pairNumbers_);
+        const std::size_t w = static_cast<std::size_t>(width_);
+        // The last row of slots holds no cell, so it is left out and the slots to the right and
+        // above stay inside the grid (the slot after a row's last one, the next row's first,
+        // holds no cell either).
+        const std::size_t last = pairNumbers_.size() > w ? pairNumbers_.size() - w : 0;
+        for (std::size_t s = 0; s < last; ++s) {
+            const int number = numbers[s];
+            if (number != 0 && (number == numbers[s + 1] || number == numbers[s + w])) return true;
+        }
+        return false;
+    }
+
     // The four neighbour slots of a centre slot, in visiting order.
     std::array<int, 4> NeighboursOf(int centre) const {
-        return {centre + offsets_[0], centre + offsets_[1], centre + offsets_[2], centre + offsets_[3]};
+        return {centre + offsets_[0], centre + offsets_[1], centre + offsets_[2],
+                centre + offsets_[3]};
     }
     // The four neighbour slots of any grid point (kNone where no cell can be).
     std::array<int, 4> NeighboursOf(const GridPoint& point) const {
@@ -287,6 +296,127 @@ public:
     const std::vector<int>& Spaces() const { return spaces_; }
 
 private:
+    // Every cell's number, kind and grid position (also into allLocationsStatic); a position
+    // other than the one the layout was built from drops the layout.
+    void ReadCells(MainScript& main) {
+        const std::size_t count = main.allBlocks.size();
+        if (count != positions_.size()) {
+            hasLayout_ = false;
+            positions_.resize(count);
+        }
+        cells_.resize(count);
+        blocks_.resize(count);
+        spaces_.clear();
+        main.allLocationsStatic.clear();
+        main.allLocationsStatic.reserve(count);
+        const CheckedSpan<RememberedBlock> blocks(blocks_);
+        const CheckedSpan<Vec2> positions(positions_);
+        const CheckedSpan<CellInfo> cells(cells_);
+        const float offsetX = 0.5f * static_cast<float>(main.gridOffsetX);
+        const float offsetY = 0.5f * static_cast<float>(main.gridOffsetY);
+        std::size_t blockCount = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            Cell* cell = main.allBlocks[i];
+            const blockScript& block = blocks[i].Of(cell);
+            const Vec3& local = cell->transform.localPosition;
+            const Vec2 position{local.x + offsetX, local.y + offsetY};
+            main.allLocationsStatic.push_back(position);
+            // Equal positions read as the same grid point (also 0 and -0; NaN never compares
+            // equal, so such a board is laid out at every search).
+            if (!(position == positions[i])) {
+                positions[i] = position;
+                hasLayout_ = false;
+            }
+            CellInfo& info = cells[i];
+            info.number = block.number;
+            info.kind = !block.isFree ? CellKind::Wall
+                        : block.number == 0 ? CellKind::Space
+                        : block.number >= 1 ? CellKind::Block
+                                            : CellKind::Wall;
+            if (info.kind == CellKind::Space) spaces_.push_back(static_cast<int>(i));
+            blockCount += info.kind == CellKind::Block ? 1 : 0;
+        }
+        blockCount_ = blockCount;
+    }
+
+    // The layout from `positions_`: grid points, the slot grid, and which cell heads each slot.
+    void BuildLayout() {
+        const std::size_t count = cells_.size();
+        bool hasPoint = false;
+        int minX = 0, maxX = 0, minY = 0, maxY = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            CellInfo& info = cells_[i];
+            ReadGridPoint(positions_[i], info.point);
+            info.centre = kNone;
+            info.head = kNone;
+            info.nextInSlot = kNone;
+            if (!info.point.isValid) continue;
+            if (!hasPoint) {
+                minX = maxX = info.point.x;
+                minY = maxY = info.point.y;
+                hasPoint = true;
+            }
+            minX = std::min(minX, info.point.x);
+            maxX = std::max(maxX, info.point.x);
+            minY = std::min(minY, info.point.y);
+            maxY = std::max(maxY, info.point.y);
+        }
+        BuildAxis(xMap_, minX, maxX, hasPoint, &GridPoint::x);
+        BuildAxis(yMap_, minY, maxY, hasPoint, &GridPoint::y);
+        width_ = xMap_.Span();
+        const std::size_t slotCount = static_cast<std::size_t>(width_) * static_cast<std::size_t>(yMap_.Span());
+        // Slots no cell heads keep these for as long as the layout lasts.
+        slots_.assign(slotCount, Slot{});
+        pairNumbers_.assign(slotCount, 0);
+        marks_.assign(slotCount, kClosed);
+        offsets_ = {-1, -width_, width_, 1};
+        isRegular_ = true;
+        const bool isDirect = xMap_.IsDirect() && yMap_.IsDirect();
+        for (std::size_t i = 0; i < count; ++i) {
+            CellInfo& info = cells_[i];
+            if (!info.point.isValid) continue;
+            info.centre = isDirect ? (info.point.y - minY + 1) * width_ + (info.point.x - minX + 1)
+                                   : SlotAt(info.point.x, info.point.y);
+            if (!info.point.isIntegral) continue;
+            Slot& slot = slots_.at(static_cast<std::size_t>(info.centre));
+            if (slot.count == 0) {
+                slot.cell = static_cast<int>(i);
+                info.head = info.centre;
+            } else {
+                isRegular_ = false;
+                int last = slot.cell;
+                while (cells_.at(static_cast<std::size_t>(last)).nextInSlot != kNone) {
+                    last = cells_.at(static_cast<std::size_t>(last)).nextInSlot;
+                }
+                cells_.at(static_cast<std::size_t>(last)).nextInSlot = static_cast<int>(i);
+            }
+            slot.count += 1;
+        }
+        hasLayout_ = true;
+    }
+
+    // What this search sees in each slot a cell heads: that cell's number and kind, its number
+    // where a free block can pair, and whether the floods may enter.
+    void WriteSlots() {
+        const CheckedSpan<Slot> slots(slots_);
+        const CheckedSpan<int> pairNumbers(pairNumbers_);
+        const CheckedSpan<int> marks(marks_);
+        bool hasLooseBlock = false;
+        for (const CellInfo& info : cells_) {
+            if (info.head == kNone) {
+                hasLooseBlock |= info.kind == CellKind::Block && info.centre != kNone;
+                continue;
+            }
+            const std::size_t at = static_cast<std::size_t>(info.head);
+            Slot& slot = slots[at];
+            slot.number = info.number;
+            slot.kind = info.kind;
+            pairNumbers[at] = info.kind == CellKind::Block ? info.number : 0;
+            marks[at] = info.kind == CellKind::Wall ? kClosed : kOpen;
+        }
+        hasLooseBlock_ = hasLooseBlock;
+    }
+
     void BuildAxis(AxisMap& map, int lowest, int highest, bool hasPoint, int GridPoint::*coordinate) {
         if (!hasPoint) {
             map.BuildDirect(0, -1);
@@ -307,8 +437,12 @@ private:
         return sx == kNone || sy == kNone ? kNone : sy * width_ + sx;
     }
 
+    std::vector<RememberedBlock> blocks_;
     std::vector<CellInfo> cells_;
     std::vector<int> spaces_;
+    // The layout, and the positions it was built from.
+    bool hasLayout_ = false;
+    std::vector<Vec2> positions_;
     std::vector<Slot> slots_;
     std::vector<int> pairNumbers_;  // per slot: the number of a free block there, else 0
     std::vector<int> marks_;
@@ -318,6 +452,9 @@ private:
     int width_ = 0;
     std::array<int, 4> offsets_{};
     bool isRegular_ = true;
+    // This search: the free blocks, and whether one has a centre slot that it does not head.
+    std::size_t blockCount_ = 0;
+    bool hasLooseBlock_ = false;
 };
 
 // The working arrays of one search: which free empty cells an area has reached, which
@@ -334,8 +471,14 @@ struct SearchState {
     // cells sharing positions, `handledCount` says how many of them that area handled.
     std::vector<int> handledBy;
     std::vector<int> handledCount;
+    // The current area's queue of slots, `queueEnd` long. A slot is queued at most once for
+    // each cell at its position, so it never holds more than the slots and cells together.
     std::vector<int> queue;
-    std::vector<SeenNumber> areaNumbers;
+    std::size_t queueEnd = 0;
+    // The first block of each number the current area met, `seenCount` of them (no more than
+    // there are cells).
+    std::vector<SeenNumber> seen;
+    std::size_t seenCount = 0;
     std::size_t nextSpace = 0;
     int area = 0;
 
@@ -344,11 +487,77 @@ struct SearchState {
         reached.assign(static_cast<std::size_t>(board.CellCount()), 0);
         handledBy = board.Marks();
         if (!board.IsRegular()) handledCount.assign(handledBy.size(), 0);
-        queue.clear();
-        areaNumbers.clear();
+        const std::size_t capacity = static_cast<std::size_t>(board.SlotCount() + board.CellCount());
+        if (queue.size() < capacity) queue.resize(capacity);
+        queueEnd = 0;
+        const std::size_t cellCount = static_cast<std::size_t>(board.CellCount());
+        if (seen.size() < cellCount) seen.resize(cellCount);
+        seenCount = 0;
         nextSpace = 0;
         area = 0;
     }
+};
+
+// The working part of one area's flood on a board where no two cells share a position, with
+// the arrays it touches held as checked spans. A slot is open to the area while its mark is
+// below the area's number (walls and gaps are kClosed), so taking it is raising its mark to the
+// area, and each slot is queued at most once per area.
+class RegularFlood {
+public:
+    RegularFlood(const SearchBoard& board, SearchState& state)
+        : slots_(board.Slots()),
+          marks_(state.handledBy),
+          queue_(state.queue),
+          seen_(state.seen),
+          reached_(state.reached) {}
+
+    // A new area, numbered `area`: nothing queued or met yet.
+    void Start(int area) {
+        area_ = area;
+        queueEnd_ = 0;
+        seenCount_ = 0;
+        pair_ = {kNone, kNone};
+    }
+
+    // Expand for one neighbour slot: an open free empty cell joins the queue, an open free
+    // block is met. True when that block is the second of its number (Pair says which).
+    [[gnu::always_inline]] bool Visit(int slot) {
+        const std::size_t n = static_cast<std::size_t>(slot);
+        int& mark = marks_[n];
+        if (mark >= area_) return false;
+        mark = area_;
+        const SearchBoard::Slot& visited = slots_[n];
+        if (visited.kind == CellKind::Space) {
+            queue_[queueEnd_++] = slot;
+            reached_[static_cast<std::size_t>(visited.cell)] = 1;
+            return false;
+        }
+        // A free block (walls are never open).
+        for (std::size_t k = 0; k < seenCount_; ++k) {
+            if (seen_[k].number == visited.number) {
+                pair_ = {visited.cell, seen_[k].cell};
+                return true;
+            }
+        }
+        seen_[seenCount_++] = {visited.number, visited.cell};
+        return false;
+    }
+
+    std::size_t QueueEnd() const { return queueEnd_; }
+    int Queued(std::size_t k) const { return queue_[k]; }
+    // [later found, earlier found] once Visit found the pair.
+    std::pair<int, int> Pair() const { return pair_; }
+
+private:
+    CheckedSpan<const SearchBoard::Slot> slots_;
+    CheckedSpan<int> marks_;
+    CheckedSpan<int> queue_;
+    CheckedSpan<SearchState::SeenNumber> seen_;
+    CheckedSpan<std::uint8_t> reached_;
+    int area_ = 0;
+    std::size_t queueEnd_ = 0;
+    std::size_t seenCount_ = 0;
+    std::pair<int, int> pair_{kNone, kNone};
 };
 
 // Runs the stages of one search on its state.
@@ -359,6 +568,7 @@ public:
 
     // The first stage: two equal free blocks side by side. Records [neighbour, cell].
     bool FindAdjacentPair() {
+        if (!board_.HasAdjacentCandidates()) return false;
         const int count = board_.CellCount();
         for (int i = 0; i < count; ++i) {
             const SearchBoard::CellInfo& cell = board_.CellAt(i);
@@ -375,12 +585,14 @@ public:
     // The second stage: one area after the other, each started at the first free empty cell
     // in board order that no earlier area reached, until a pair turns up.
     bool FindAreaPair() {
+        // The arrays keep their size through the search, so one RegularFlood serves every area.
+        RegularFlood flood(board_, s_);
         for (int start = NextAreaStart(); start != kNone; start = NextAreaStart()) {
             const int centre = board_.CellAt(start).centre;
-            if (FloodArea(start, centre == kNone ? std::array<int, 4>{kNone, kNone, kNone, kNone}
-                                                 : board_.NeighboursOf(centre))) {
-                return true;
-            }
+            const bool isFound = centre == kNone ? FloodArea(start, {kNone, kNone, kNone, kNone})
+                                 : isRegular_    ? FloodRegular(flood, start, centre)
+                                                 : FloodArea(start, board_.NeighboursOf(centre));
+            if (isFound) return true;
         }
         return false;
     }
@@ -389,13 +601,10 @@ public:
     // neighbour slots are looked at first. Records [later found, earlier found] on the first
     // second block of one number.
     bool FloodArea(int startCell, const std::array<int, 4>& startNeighbours) {
-        ++s_.area;
-        s_.areaNumbers.clear();
-        s_.queue.clear();
-        if (startCell != kNone) s_.reached.at(static_cast<std::size_t>(startCell)) = 1;
+        StartArea(startCell);
         if (Expand(startNeighbours)) return true;
-        for (std::size_t head = 0; head < s_.queue.size(); ++head) {
-            if (Expand(board_.NeighboursOf(s_.queue[head]))) return true;
+        for (std::size_t head = 0; head < s_.queueEnd; ++head) {
+            if (Expand(board_.NeighboursOf(s_.queue.at(head)))) return true;
         }
         return false;
     }
@@ -417,6 +626,13 @@ private:
             ++s_.nextSpace;
         }
         return s_.nextSpace < spaces.size() ? spaces[s_.nextSpace] : kNone;
+    }
+
+    void StartArea(int startCell) {
+        ++s_.area;
+        s_.seenCount = 0;
+        s_.queueEnd = 0;
+        if (startCell != kNone) s_.reached.at(static_cast<std::size_t>(startCell)) = 1;
     }
 
     void Record(int first, int second) {
@@ -457,12 +673,25 @@ private:
         }
     }
 
+    // A free block the area came to: the second one of a number makes the pair.
+    bool MeetBlock(const SearchBoard::Slot& slot) {
+        for (std::size_t k = 0; k < s_.seenCount; ++k) {
+            const SearchState::SeenNumber& seen = s_.seen.at(k);
+            if (seen.number == slot.number) {
+                Record(slot.cell, seen.cell);
+                return true;
+            }
+        }
+        s_.seen.at(s_.seenCount++) = {slot.number, slot.cell};
+        return false;
+    }
+
     bool Expand(const std::array<int, 4>& neighbourSlots) {
         for (int n : neighbourSlots) {
             if (n == kNone || !Take(n)) continue;
             const SearchBoard::Slot& slot = board_.SlotAt(n);
             if (slot.kind == CellKind::Space) {
-                s_.queue.push_back(n);
+                s_.queue.at(s_.queueEnd++) = n;
                 if (isRegular_) {
                     s_.reached.at(static_cast<std::size_t>(slot.cell)) = 1;
                 } else {
@@ -471,15 +700,29 @@ private:
                 continue;
             }
             // A free block (walls are never taken).
-            for (const SearchState::SeenNumber& seen : s_.areaNumbers) {
-                if (seen.number == slot.number) {
-                    Record(slot.cell, seen.cell);
-                    return true;
-                }
-            }
-            s_.areaNumbers.push_back({slot.number, slot.cell});
+            if (MeetBlock(slot)) return true;
         }
         return false;
+    }
+
+    // FloodArea from a start cell's centre slot, on a board where no two cells share a
+    // position: the flood's hot loop (see RegularFlood).
+    bool FloodRegular(RegularFlood& flood, int startCell, int startCentre) {
+        StartArea(startCell);
+        flood.Start(s_.area);
+        const std::array<int, 4>& offsets = board_.Offsets();
+        // The start's centre first, then the queued slots: all centre slots, so their
+        // neighbour slots lie inside the grid. The four neighbours are written out one by one,
+        // in visiting order, so that each has its own branches to predict.
+        bool isFound = false;
+        for (std::size_t next = 0; next <= flood.QueueEnd() && !isFound; ++next) {
+            const int centre = next == 0 ? startCentre : flood.Queued(next - 1);
+            isFound = flood.Visit(centre + offsets[0]) || flood.Visit(centre + offsets[1]) ||
+                      flood.Visit(centre + offsets[2]) || flood.Visit(centre + offsets[3]);
+        }
+        if (isFound) Record(flood.Pair().first, flood.Pair().second);
+        s_.queueEnd = flood.QueueEnd();
+        return isFound;
     }
 
     MainScript& main_;

@@ -128,6 +128,23 @@ TEST_F(FrameLoop, InactiveObjectsAndDisabledComponentsDoNotUpdate) {
     EXPECT_EQ(rec.updates, 1);
 }
 
+// The update pass skips objects without a per-frame handler: one given later to an object of
+// drawing components still runs, and so does one inherited through ComponentOf<Derived, Base>.
+TEST_F(FrameLoop, EveryComponentWithAnUpdateRunsWhereverItIs) {
+    struct LoudRecorder : ComponentOf<LoudRecorder, Recorder> {};
+    auto& plain = engine.CreateObject("plain");
+    auto& sprite = plain.AddComponent<SpriteRenderer>();
+    plain.AddComponent<TextLabel>();
+    Step();
+    auto& late = plain.AddComponent<Recorder>();
+    auto& derived = engine.CreateObject("derived").AddComponent<LoudRecorder>();
+    Step(2);
+    EXPECT_EQ(late.updates, 2);
+    EXPECT_EQ(derived.updates, 2);
+    EXPECT_FALSE(sprite.HasUpdate());
+    EXPECT_TRUE(derived.HasUpdate());
+}
+
 TEST(FrameLoopServices, StoreCommitsOnceAFrameAndTheClockFollowsGameTime) {
     CountingStore prefs;
     RecordingSoundPool sound;

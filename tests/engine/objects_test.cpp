@@ -1,6 +1,8 @@
 // Scene objects: copies from templates, deferred destruction, the hierarchy, picking, grids.
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/support/engine_fixture.h"
 
@@ -123,12 +125,35 @@ TEST_F(Objects, HierarchyFindsAndReparentsKeepingTheWorldPosition) {
     b.SetParent(&root);
     EXPECT_NEAR(b.transform.localPosition.x, 1, 1e-6);
     EXPECT_NEAR(b.transform.localPosition.y, 1, 1e-6);
+    // Without keeping the world position the local transform stays as it was.
+    const Vec3 local = b.transform.localPosition;
+    b.SetParent(&a, false);
+    EXPECT_EQ(b.transform.localPosition, local);
+    EXPECT_EQ(a.Children(), std::vector<SceneObject*>{&b});
+    EXPECT_EQ(root.Children(), std::vector<SceneObject*>{&a});
     root.SetParent(&b);  // a cycle is refused
     EXPECT_EQ(root.Parent(), nullptr);
     a.SetActive(false);
     EXPECT_FALSE(a.ActiveInHierarchy());
     EXPECT_EQ(root.Child(5), nullptr);
     EXPECT_EQ(root.Child(-1), nullptr);
+}
+
+// Creation indices count per engine; serials never repeat, whatever engine made the object.
+TEST(ObjectSerials, NeverRepeatAcrossEngines) {
+    std::uint64_t firstSerial = 0;
+    std::uint64_t firstIndex = 0;
+    {
+        Harness h;
+        const SceneObject& first = h.engine.CreateObject("cell");
+        firstSerial = first.Serial();
+        firstIndex = first.CreationIndex();
+        EXPECT_NE(h.engine.CreateObject("cell").Serial(), firstSerial);
+    }
+    Harness h;
+    const SceneObject& again = h.engine.CreateObject("cell");
+    EXPECT_EQ(again.CreationIndex(), firstIndex);
+    EXPECT_NE(again.Serial(), firstSerial);
 }
 
 class Picking : public EngineFixture {

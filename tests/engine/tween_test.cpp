@@ -298,6 +298,58 @@ TEST_F(TweenSequence, JoinIntervalCallbackAndChildDelays) {
     EXPECT_EQ(events, expected);
 }
 
+TEST_F(TweenSequence, LoopsReplayEveryStepFromItsStartValues) {
+    std::vector<std::string> events;
+    int frame = 0;
+    auto note = [&](const std::string& what) {
+        return [&events, &frame, what] { events.push_back(what + "@" + std::to_string(frame)); };
+    };
+    FloatBox a;
+    FloatBox b;
+    Sequence& sequence = engine.NewSequence().SetLoops(2);
+    sequence.Append(engine.To(a.Get(), a.Set(), 1.0f, 0.25).OnStart(note("a")))
+        .Join(engine.Wait(0.5).OnStart(note("wait")))
+        .Append(engine.To(b.Get(), b.Set(), 1.0f, 0.25).OnStart(note("b")))
+        .OnComplete(note("done"));
+    EXPECT_NEAR(sequence.Duration(), 1.5, 1e-9);
+    float aOnSecondLoop = -1;
+    for (frame = 0; frame <= 95; ++frame) {
+        engine.Update(kFrame);
+        if (frame == 46) aOnSecondLoop = a.value;
+    }
+    const std::vector<std::string> expected = {"a@0",     "wait@0", "b@30",   "a@45",
+                                               "wait@45", "b@75",   "done@90"};
+    EXPECT_EQ(events, expected);
+    EXPECT_LT(aOnSecondLoop, 0.2f);  // back from 1 to its start value
+    EXPECT_EQ(a.value, 1.0f);
+    EXPECT_EQ(b.value, 1.0f);
+}
+
+TEST_F(TweenSequence, GotoReplaysFromTheStartAndAJoinWhilePlayingJoinsTheLastStep) {
+    std::vector<std::string> events;
+    int frame = 0;
+    auto note = [&](const std::string& what) {
+        return [&events, &frame, what] { events.push_back(what + "@" + std::to_string(frame)); };
+    };
+    Sequence& replay = engine.NewSequence().SetId("replay");
+    replay.Append(engine.Wait(0.25).OnComplete(note("first")))
+        .Append(engine.Wait(0.25).OnComplete(note("second")));
+    engine.Goto("replay", 0.3);
+    engine.Goto("replay", 0.6);  // from the start again, to the end
+    EXPECT_EQ(events, (std::vector<std::string>{"first@0", "first@0", "second@0"}));
+    EXPECT_TRUE(replay.IsComplete());
+
+    events.clear();
+    Sequence& sequence = engine.NewSequence();
+    sequence
+        .Append(engine.Wait(0.5).OnStart(
+            [&] { sequence.Join(engine.Wait(1).OnComplete(note("joined"))); }))
+        .Append(engine.Wait(0.25).OnStart(note("last")))
+        .OnComplete(note("done"));
+    for (frame = 0; frame <= 100; ++frame) engine.Update(kFrame);
+    EXPECT_EQ(events, (std::vector<std::string>{"last@30", "joined@90", "done@90"}));
+}
+
 TEST_F(TweenSequence, TimePastAStepCarriesIntoTheNext) {
     int updates = 0;
     bool isComplete = false;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/game_fixture.h"
@@ -17,40 +18,60 @@ namespace {
 // Boards are written row by row, top row first: a number is a free cell ("0" empty), "---" a
 // gap, and a trailing '*' marks a cell on a committed path that has not moved yet (not free).
 // Cells are numbered in reading order, gaps skipped.
+struct BoardText {
+    std::string document;      // the board as level 0, the test document's levels after it
+    std::vector<bool> isHeld;  // per cell
+};
+
+BoardText WriteBoard(const std::vector<std::string>& rows) {
+    BoardText board{"#0|40|300\n", {}};
+    for (const std::string& row : rows) {
+        std::istringstream tokens(row);
+        std::string token;
+        while (tokens >> token) {
+            const bool isHeld = token.size() > 1 && token.back() == '*';
+            if (isHeld) token.pop_back();
+            board.document += token + " ";
+            if (token != "---") board.isHeld.push_back(isHeld);
+        }
+        board.document += "\n";
+    }
+    // The test document's other levels follow (level 2 is "2 0 0 2 / 0 0 0 ---").
+    const std::string rest = TestLevelDocument();
+    board.document += "\n" + rest.substr(rest.find("\n\n") + 2);
+    return board;
+}
+
+// Holds the cells on committed paths; false when the board has another number of cells.
+bool HoldCells(MainScript& main, const std::vector<bool>& isHeld) {
+    if (main.allBlocks.size() != isHeld.size()) return false;
+    for (std::size_t i = 0; i < isHeld.size(); ++i) {
+        if (isHeld[i]) BlockOf(main.allBlocks[i]).isFree = false;
+    }
+    return true;
+}
+
+// The hint pair as cell indices.
+std::vector<int> HintPairOf(const MainScript& main) {
+    std::vector<int> out;
+    for (Cell* c : main.shakeTiles) {
+        auto it = std::find(main.allBlocks.begin(), main.allBlocks.end(), c);
+        out.push_back(it == main.allBlocks.end() ? -1
+                                                 : static_cast<int>(it - main.allBlocks.begin()));
+    }
+    return out;
+}
+
 class MoveSearchTest : public GameFixture {
 protected:
     void LoadBoard(const std::vector<std::string>& rows) {
-        std::string doc = "#0|40|300\n";
-        for (const std::string& row : rows) {
-            std::istringstream tokens(row);
-            std::string token;
-            while (tokens >> token) {
-                const bool isHeld = token.size() > 1 && token.back() == '*';
-                if (isHeld) token.pop_back();
-                doc += token + " ";
-                if (token != "---") isHeld_.push_back(isHeld);
-            }
-            doc += "\n";
-        }
-        // The test document's other levels follow (level 2 is "2 0 0 2 / 0 0 0 ---").
-        const std::string rest = TestLevelDocument();
-        doc += "\n" + rest.substr(rest.find("\n\n") + 2);
-        LoadGame(doc);
+        const BoardText board = WriteBoard(rows);
+        LoadGame(board.document);
         RunSeconds(0.5);
-        ASSERT_EQ(Main().allBlocks.size(), isHeld_.size());
-        for (std::size_t i = 0; i < isHeld_.size(); ++i) {
-            if (isHeld_[i]) BlockOf(Main().allBlocks[i]).isFree = false;
-        }
+        ASSERT_TRUE(HoldCells(Main(), board.isHeld));
         sound.TakePlayed();
     }
-    std::vector<int> HintPair() {
-        std::vector<int> out;
-        for (Cell* c : Main().shakeTiles) {
-            auto it = std::find(Main().allBlocks.begin(), Main().allBlocks.end(), c);
-            out.push_back(it == Main().allBlocks.end() ? -1 : static_cast<int>(it - Main().allBlocks.begin()));
-        }
-        return out;
-    }
+    std::vector<int> HintPair() { return HintPairOf(Main()); }
     TextLabel& GameOverLabel() { return *Main().gameOverText->GetComponentInChildren<TextLabel>(); }
     SpriteRenderer& IconSprite(std::size_t i) { return *Main().allIcons.at(i)->GetComponent<SpriteRenderer>(); }
     float IconScale(std::size_t i) { return Main().allIcons.at(i)->transform.localScale.x; }
@@ -71,8 +92,6 @@ protected:
         Main().ButtonPressedSound(0);
         return !sound.TakePlayed().empty();
     }
-
-    std::vector<bool> isHeld_;
 };
 
 struct BoardCase {
@@ -123,6 +142,55 @@ TEST_P(BoardTable, FindsThePathLeftAndTheHintPair) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallBoards, BoardTable, ::testing::ValuesIn(kBoards));
+
+// The search keeps the board's grid and each cell's blockScript from one search to the next:
+// cells that move, change number or are held in between must show in the next answer.
+TEST_F(MoveSearchTest, FollowsCellsThatMoveOrChangeBetweenSearches) {
+    LoadBoard({"2 4", "8 2"});  // the 2s touch only at a corner
+    Main().spawnSpaceSearching = true;
+    Main().BeginPF();
+    ASSERT_FALSE(Main().isLegalMove);
+    const std::vector<Vec2> grid = Main().allLocationsStatic;
+
+    // The 4 and the lower 2 change places: the 2s are side by side in the top row.
+    Vec3& four = At(1)->transform.localPosition;
+    Vec3& two = At(3)->transform.localPosition;
+    std::swap(four, two);
+    Main().BeginPF();
+    EXPECT_TRUE(Main().isLegalMove);
+    EXPECT_EQ(HintPair(), (std::vector<int>{3, 0}));
+    EXPECT_EQ(Main().allLocationsStatic.at(3), grid.at(1));
+
+    // Back in place, the 8 below the first 2 becomes a 2, then is held.
+    std::swap(four, two);
+    Block(2).number = 2;
+    Main().BeginPF();
+    EXPECT_EQ(HintPair(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(Main().allLocationsStatic, grid);
+    Block(2).isFree = false;
+    Main().BeginPF();
+    EXPECT_FALSE(Main().isLegalMove);
+}
+
+// Each board on an engine of its own, one after the other: a later board's objects may take
+// the addresses of an earlier one's, and each answer must still be that board's own.
+TEST(MoveSearchOnNewEngines, EveryBoardGetsItsOwnAnswer) {
+    for (int round = 0; round < 2; ++round) {
+        for (const BoardCase& c : kBoards) {
+            SCOPED_TRACE(c.what);
+            Harness h;
+            const BoardText board = WriteBoard(c.rows);
+            Game game(h.engine,
+                      GameOptions{board.document, std::string(ShippedDailyDocument()), {}});
+            h.RunSeconds(0.5);
+            ASSERT_TRUE(HoldCells(game.Main(), board.isHeld));
+            game.Main().spawnSpaceSearching = true;
+            game.Main().BeginPF();
+            EXPECT_EQ(game.Main().isLegalMove, c.isLegal);
+            EXPECT_EQ(HintPairOf(game.Main()), c.pair);
+        }
+    }
+}
 
 TEST_F(MoveSearchTest, KeepsEveryCellsGridPositionAndTheUnreachedEmptyCells) {
     // Two areas; the first pairs nothing, the second finds the 8s and stops at once.
