@@ -1,7 +1,8 @@
 #include "rich_text.h"
 
 #include <charconv>
-#include <cstdlib>
+
+#include "engine/number_text.h"
 
 namespace mt {
 
@@ -29,17 +30,6 @@ std::optional<Color> ParseHtmlColor(std::string_view text) {
 
 namespace {
 
-std::optional<float> ParseNumber(std::string_view s) {
-    if (s.empty()) return std::nullopt;
-    // std::from_chars for float is missing in the web toolchain's library; strtof needs a
-    // terminated string.
-    std::string copy(s);
-    char* end = nullptr;
-    const float v = std::strtof(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size()) return std::nullopt;
-    return v;
-}
-
 struct State {
     std::vector<float> sizes;
     std::vector<Color> colors;
@@ -65,7 +55,7 @@ bool ApplyTag(std::string_view tag, State& st, float baseSize) {
         std::string_view v = tag.substr(5);
         const bool isPercent = !v.empty() && v.back() == '%';
         if (isPercent) v.remove_suffix(1);
-        auto n = ParseNumber(v);
+        auto n = ParseDecimal(v);
         if (!n || *n < 0) return false;
         st.sizes.push_back(isPercent ? *n / 100.0f : (baseSize > 0 ? *n / baseSize : 1.0f));
         return true;

@@ -1,6 +1,6 @@
 #pragma once
-// Leaderboards kept in memory only: tests, the web build until it has its own storage, and the
-// desktop book's fallback when its file cannot be used.
+// Leaderboards kept in memory only: tests, and the desktop book's fallback when its file cannot
+// be used.
 #include <map>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "platform/utc_time.h"
 
 #include <array>
-#include <cstdio>
+#include <string>
 #include <limits>
 
 namespace mt {
@@ -156,23 +156,33 @@ std::optional<std::int64_t> ParseIsoUtc(std::string_view text) {
 
 std::string FormatIsoUtc(std::int64_t utcMillis) {
     const UtcDateTime t = ToUtc(utcMillis);
-    // Longest: "-292277026-12-31T23:59:59.999Z" (30 characters).
-    std::array<char, 48> buffer{};
-    int length = 0;
+    // Longest: "-292277026-12-31T23:59:59.999Z" (30 characters). Written by hand rather than
+    // with snprintf, whose floating-point half the web build would otherwise carry.
+    std::string text;
+    text.reserve(32);
+    auto append = [&text](std::int64_t value, std::size_t width) {
+        const std::string digits = std::to_string(value);
+        if (digits.size() < width) text.append(width - digits.size(), '0');
+        text += digits;
+    };
+    if (t.year < 0) text += '-';
+    append(t.year < 0 ? -static_cast<std::int64_t>(t.year) : t.year, 4);
+    text += '-';
+    append(t.month, 2);
+    text += '-';
+    append(t.day, 2);
+    text += 'T';
+    append(t.hour, 2);
+    text += ':';
+    append(t.minute, 2);
+    text += ':';
+    append(t.second, 2);
     if (t.millisecond != 0) {
-        length =
-            std::snprintf(buffer.data(), buffer.size(), "%s%04d-%02d-%02dT%02d:%02d:%02d.%03dZ",
-                          t.year < 0 ? "-" : "", t.year < 0 ? -t.year : t.year, t.month, t.day,
-                          t.hour, t.minute, t.second, t.millisecond);
-    } else {
-        length = std::snprintf(buffer.data(), buffer.size(), "%s%04d-%02d-%02dT%02d:%02d:%02dZ",
-                               t.year < 0 ? "-" : "", t.year < 0 ? -t.year : t.year, t.month, t.day,
-                               t.hour, t.minute, t.second);
+        text += '.';
+        append(t.millisecond, 3);
     }
-    if (length <= 0) return {};
-    return std::string(buffer.data(), static_cast<std::size_t>(length) < buffer.size()
-                                          ? static_cast<std::size_t>(length)
-                                          : buffer.size() - 1);
+    text += 'Z';
+    return text;
 }
 
 }  // namespace mt

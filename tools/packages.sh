@@ -1,5 +1,6 @@
+# shellcheck shell=bash disable=SC2034
 # Shared by ./play and ./test: installs the Debian packages a build needs when they are missing.
-# Usage: ensure_packages pkg...
+# Usage: ensure_packages pkg...; ensure_web_tools (the browser tests' npm packages)
 
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
@@ -40,5 +41,26 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmo
 XVFB_PACKAGES=(xvfb xauth)
 # What the WebAssembly build of the core needs.
 WEB_PACKAGES=(emscripten node-acorn binaryen nodejs)
+# What the browser tests need: Debian's Chromium, driven by playwright-core from npm.
+BROWSER_PACKAGES=(chromium)
+
+# Installs tools/web's npm packages (playwright-core, pinned in its lockfile) when node_modules is
+# missing or the lockfile changed since the last install. Never downloads a browser.
+ensure_web_tools() {
+    local dir=tools/web
+    local stamp="$dir/node_modules/.installed-lock.sha256"
+    if ! command -v npm >/dev/null 2>&1; then
+        ensure_packages npm
+    fi
+    local want
+    want=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+        say "npm packages (tools/web): up to date"
+        return 0
+    fi
+    say "npm packages (tools/web): npm ci"
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+    printf '%s\n' "$want" >"$stamp"
+}
 
 jobs_count() { nproc 2>/dev/null || echo 2; }

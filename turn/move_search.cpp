@@ -21,7 +21,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -30,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/number_text.h"
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
@@ -790,13 +790,6 @@ void ShowIcon(MainScript& main, SceneObject* icon, double fadeSeconds, double sc
     main.Tween().Scale(*icon, 0.45f, scaleSeconds);
 }
 
-// The hours figure with one decimal.
-std::string OneDecimal(float hours) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(hours));
-    return text;
-}
-
 }  // namespace
 
 void MainScript::BeginPF() {
@@ -879,7 +872,7 @@ void MainScript::YouLost() {
         const std::string headline =
             k >= 0 && static_cast<std::size_t>(k) < congratTexts.size() ? congratTexts[static_cast<std::size_t>(k)] : "";
         if (TextLabel* label = GameOverLabel(*this)) {
-            label->SetText(headline + "\n<size=70%>New level in " + OneDecimal(hours) + " hours");
+            label->SetText(headline + "\n<size=70%>New level in " + OneDecimalText(hours) + " hours");
         }
         if (Prefs().GetInt("retryDC") == 0) {
             CoinsFly();

@@ -1,0 +1,211 @@
+// merge-trails in a phone's browser: the page's canvas, touches (and the mouse) as the finger,
+// localStorage for the progress and the leaderboards, Web Audio for the sounds. One frame per
+// animation frame; a hidden page pauses the game (which saves) and a shown one resumes it.
+// Escape is the phone's back key; K and R (developer keys) act only with ?dev in the address.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "frontends/web/canvas_painter.h"
+#include "frontends/web/local_storage.h"
+#include "frontends/web/web_app_host.h"
+#include "frontends/web/web_clock.h"
+#include "frontends/web/web_sound_pool.h"
+#include "game/block_script.h"
+#include "game/game.h"
+#include "game/main_script.h"
+#include "game/shipped_documents.h"
+#include "platform/local_leaderboard_service.h"
+#include "platform/seeded_random.h"
+#include "platform/storage_pref_store.h"
+#include "platform/storage_score_book.h"
+#include "render/scene_renderer.h"
+
+extern "C" {
+void mt_web_start();
+int mt_web_size();
+float mt_web_css_scale();
+void mt_web_frame_done(double startMs);
+int mt_web_is_dev();
+void mt_web_log(const char* line);
+}
+
+namespace {
+
+// The page's keys, as web_library.js numbers them.
+constexpr std::array<mt::Key, 4> kKeys = {mt::Key::K, mt::Key::R, mt::Key::G, mt::Key::Escape};
+
+void LogLine(const std::string& line) { mt_web_log(line.c_str()); }
+
+class WebApp {
+public:
+    WebApp()
+        : prefs_(storage_, "mt.p.", LogLine),
+          scores_(storage_, "mt.lb.", LogLine),
+          leaderboard_(scores_, clock_),
+          engine_(mt::Services{prefs_, sound_, leaderboard_, app_, clock_, random_}),
+          painter_(0, 1, 1) {
+        random_.Seed(static_cast<std::uint32_t>(clock_.NowUtcMillis()));
+        engine_.Log().SetEcho(LogLine);
+        mt::GameOptions options;
+        options.levelDocument = std::string(mt::ShippedLevelDocument());
+        options.dailyDocument = std::string(mt::ShippedDailyDocument());
+        game_.emplace(engine_, options);
+    }
+
+    void Frame(double nowMs) {
+        const double start = emscripten_get_now();
+        // A long stall (a background tab, a slow phone) counts as one slow frame.
+        const double dt = lastMs_ ? std::clamp((nowMs - *lastMs_) / 1000.0, 0.0, 0.1) : 1.0 / 60.0;
+        lastMs_ = nowMs;
+        engine_.Tick(dt);
+        engine_.Log().Take();  // already echoed to the console
+        if (app_.TakeQuitRequest()) {
+            // Quitting saves; the page itself stays.
+            game_->OnQuit();
+            prefs_.Commit();
+        }
+        Draw();
+        mt_web_frame_done(start);
+    }
+
+    void Pointer(int kind, int id, float x, float y) {
+        mt::Input& input = engine_.GetInput();
+        switch (kind) {
+            case 0: input.PointerDown(id, {x, y}); break;
+            case 1: input.PointerMove(id, {x, y}); break;
+            case 2: input.PointerUp(id, {x, y}); break;
+            default: input.PointerCancel(id); break;
+        }
+    }
+
+    void KeyDown(int code) {
+        if (code < 0 || code >= static_cast<int>(kKeys.size())) return;
+        const mt::Key key = kKeys[static_cast<std::size_t>(code)];
+        if ((key == mt::Key::K || key == mt::Key::R) && !isDev_) return;
+        engine_.GetInput().KeyDown(key);
+    }
+
+    void Visibility(bool isVisible) {
+        if (!isVisible && !isPaused_) {
+            isPaused_ = true;
+            game_->OnPause();
+            prefs_.Commit();
+        } else if (isVisible && isPaused_) {
+            isPaused_ = false;
+            game_->OnResume();
+            lastMs_.reset();  // no catching up on the time away
+        }
+    }
+
+    void SetDev(bool isDev) { isDev_ = isDev; }
+
+    // What the page's test surface reads: the screen, level and score, the play button and the
+    // board's cells in CSS pixels.
+    const double* State() {
+        state_.clear();
+        const mt::MainScript& m = game_->Main();
+        const mt::Camera& camera = engine_.MainCamera();
+        const double css = mt_web_css_scale();
+        auto rectOf = [&](const mt::SceneObject* object) {
+            std::array<double, 4> r{0, 0, 0, 0};
+            if (!object) return r;
+            const auto* collider = object->GetComponent<mt::BoxCollider2D>();
+            const mt::Vec2 size = collider ? collider->size : mt::Vec2{1, 1};
+            const mt::Vec2 offset = collider ? collider->offset : mt::Vec2{};
+            const mt::Affine2 world = object->WorldMatrix();
+            float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+            for (const mt::Vec2 corner : {mt::Vec2{-0.5f, -0.5f}, mt::Vec2{0.5f, -0.5f}, mt::Vec2{0.5f, 0.5f},
+                                          mt::Vec2{-0.5f, 0.5f}}) {
+                const mt::Vec2 local{offset.x + corner.x * size.x, offset.y + corner.y * size.y};
+                const mt::Vec2 p = camera.WorldToScreen(world.Apply(local));
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+                top = std::min(top, p.y);
+                bottom = std::max(bottom, p.y);
+            }
+            r = {left * css, top * css, (right - left) * css, (bottom - top) * css};
+            return r;
+        };
+        state_.push_back(static_cast<double>(static_cast<int>(m.gameScreen)));
+        state_.push_back(m.transitioning ? 1 : 0);
+        state_.push_back(m.levelNumber);
+        state_.push_back(static_cast<double>(m.scores));
+        for (double v : rectOf(m.playButton)) state_.push_back(v);
+        state_.push_back(static_cast<double>(m.allBlocks.size()));
+        for (const mt::Cell* cell : m.allBlocks) {
+            for (double v : rectOf(cell)) state_.push_back(v);
+            const auto* block = cell ? cell->GetComponent<mt::blockScript>() : nullptr;
+            state_.push_back(block ? block->number : 0);
+        }
+        return state_.data();
+    }
+
+private:
+    void Draw() {
+        const int packed = mt_web_size();
+        const int w = std::max(1, packed >> 16), h = std::max(1, packed & 0xFFFF);
+        engine_.MainCamera().SetScreenSize(w, h);
+        painter_.BeginFrame(w, h);
+        mt::RenderScene(engine_, painter_, w, h);
+    }
+
+    mt::LocalStorage storage_;
+    mt::StoragePrefStore prefs_;
+    mt::StorageScoreBook scores_;
+    mt::WebSoundPool sound_;
+    mt::WebClock clock_;
+    mt::LocalLeaderboardService leaderboard_;
+    mt::WebAppHost app_;
+    mt::SeededRandom random_;
+    mt::Engine engine_;
+    std::optional<mt::Game> game_;
+    mt::CanvasPainter painter_;
+    std::optional<double> lastMs_;
+    std::vector<double> state_;
+    bool isPaused_ = false;
+    bool isDev_ = false;
+};
+
+WebApp* app = nullptr;
+
+EM_BOOL OnAnimationFrame(double nowMs, void*) {
+    if (app) app->Frame(nowMs);
+    return EM_TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void mt_web_pointer(int kind, int id, float x, float y) {
+    if (app) app->Pointer(kind, id, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void mt_web_key(int code) {
+    if (app) app->KeyDown(code);
+}
+
+EMSCRIPTEN_KEEPALIVE void mt_web_visibility(int isVisible) {
+    if (app) app->Visibility(isVisible != 0);
+}
+
+// [screen, transitioning, level, score, play button x, y, w, h, cell count, then x, y, w, h,
+// number for each cell]
+EMSCRIPTEN_KEEPALIVE const double* mt_web_state() { return app ? app->State() : nullptr; }
+
+}  // extern "C"
+
+int main() {
+    mt_web_start();
+    app = new WebApp();  // lives as long as the page
+    app->SetDev(mt_web_is_dev() != 0);
+    emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+    return 0;
+}

@@ -1,0 +1,35 @@
+# Copies the site's static files next to the game's .js and .wasm and writes the service worker
+# with a cache name taken from the contents of every file it serves, so each build that changes
+# anything is a new cache.
+#   cmake -DSOURCE=dir -DSITE=dir -DFILES="a;b" -P make_site.cmake
+set(digests "")
+# The sound worker calls the WebAssembly directly, by the (minified) names the loader uses.
+file(READ ${SITE}/merge-trails.js loader)
+function(export_name variable pattern)
+  string(REGEX MATCH "${pattern}" match "${loader}")
+  if(NOT match)
+    message(FATAL_ERROR "make_site: no match for ${pattern} in merge-trails.js")
+  endif()
+  set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+export_name(RENDER "_mt_sfx_render=Module\\[\"_mt_sfx_render\"\\]=Module\\[\"asm\"\\]\\[\"([A-Za-z0-9_$]+)\"\\]")
+export_name(LENGTH "_mt_sfx_length=Module\\[\"_mt_sfx_length\"\\]=Module\\[\"asm\"\\]\\[\"([A-Za-z0-9_$]+)\"\\]")
+export_name(COUNT "_mt_sfx_count=Module\\[\"_mt_sfx_count\"\\]=Module\\[\"asm\"\\]\\[\"([A-Za-z0-9_$]+)\"\\]")
+export_name(MEMORY "wasmMemory=Module\\[\"asm\"\\]\\[\"([A-Za-z0-9_$]+)\"\\]")
+export_name(CTORS "addOnInit\\(Module\\[\"asm\"\\]\\[\"([A-Za-z0-9_$]+)\"\\]\\)")
+export_name(RESIZE_HEAP "\"([A-Za-z0-9_$]+)\":_emscripten_resize_heap")
+
+foreach(name IN LISTS FILES)
+  if(name STREQUAL "sfx-worker.js")
+    configure_file(${SOURCE}/${name} ${SITE}/${name} @ONLY)
+  else()
+    configure_file(${SOURCE}/${name} ${SITE}/${name} COPYONLY)
+  endif()
+endforeach()
+foreach(name IN LISTS FILES ITEMS merge-trails.js merge-trails.wasm)
+  file(SHA256 ${SITE}/${name} digest)
+  string(APPEND digests "${name}:${digest};")
+endforeach()
+string(SHA256 SITE_VERSION "${digests}")
+string(SUBSTRING ${SITE_VERSION} 0 16 SITE_VERSION)
+configure_file(${SOURCE}/sw.js.in ${SITE}/sw.js @ONLY)

@@ -1,0 +1,421 @@
+// The page side of the web build: the canvas the painter draws on, input, storage, sound and
+// the page's life. The C++ side calls the mt_* functions below; the page calls back through
+// the exported _mt_web_* functions.
+mergeInto(LibraryManager.library, {
+  $MT: {
+    ctxs: [],      // drawing targets by id; 0 is the page's canvas
+    freeIds: [],
+    c: null,       // the target being drawn on
+    m: null,       // a context kept for measuring text
+    colours: null,  // rgba strings by packed colour
+    audio: null,
+    buffers: [],   // AudioBuffers by sound index
+    samples: [],   // rendered samples waiting for the audio context
+    voices: 0,
+    isDev: false,
+    colour: function(u) {
+      if (!MT.colours) MT.colours = new Map();
+      var s = MT.colours.get(u);
+      if (s === undefined) {
+        s = 'rgba(' + (u >>> 24) + ',' + ((u >>> 16) & 255) + ',' + ((u >>> 8) & 255) + ',' + (u & 255) / 255 + ')';
+        if (MT.colours.size > 4096) MT.colours.clear();
+        MT.colours.set(u, s);
+      }
+      return s;
+    },
+    font: function(style, px) {
+      return ((style & 2) ? 'italic ' : '') + ((style & 1) ? 'bold ' : '') + px + 'px sans-serif';
+    },
+    // Sets a canvas's font only when it changes (a canvas parses every font it is given).
+    setFont: function(c, f) {
+      if (c.$font !== f) {
+        c.font = f;
+        c.$font = f;
+      }
+    },
+    fit: function() {
+      var cv = MT.ctxs[0].canvas;
+      var dpr = window.devicePixelRatio || 1;
+      var w = Math.max(1, Math.round(window.innerWidth * dpr));
+      var h = Math.max(1, Math.round(window.innerHeight * dpr));
+      if (cv.width !== w || cv.height !== h) {
+        cv.width = w;
+        cv.height = h;
+        MT.ctxs[0].$font = null;
+      }
+    },
+    // Starts (or resumes) the audio on a user gesture, as browsers require.
+    unlockAudio: function() {
+      var A = window.AudioContext || window.webkitAudioContext;
+      if (!A) return;
+      if (!MT.audio) {
+        try {
+          MT.audio = new A();
+        } catch (e) {
+          return;
+        }
+        for (var i = 0; i < MT.samples.length; i++) {
+          if (MT.samples[i]) MT.makeBuffer(i, MT.samples[i]);
+        }
+        MT.samples = [];
+      }
+      if (MT.audio.state !== 'running') MT.audio.resume();
+    },
+    makeBuffer: function(index, samples) {
+      var b = MT.audio.createBuffer(1, samples.length, 44100);
+      b.getChannelData(0).set(samples);
+      MT.buffers[index] = b;
+    },
+    // The sounds are rendered by the game's own synthesiser in a worker running this same
+    // WebAssembly, so the page never waits for them.
+    startSoundWorker: function() {
+      if (typeof Worker === 'undefined') return;
+      var w;
+      try {
+        w = new Worker('sfx-worker.js');
+      } catch (e) {
+        return;
+      }
+      w.onmessage = function(e) {
+        var d = e.data;
+        if (d.done) {
+          w.terminate();
+          return;
+        }
+        if (MT.audio) {
+          MT.makeBuffer(d.index, d.samples);
+        } else {
+          MT.samples[d.index] = d.samples;
+        }
+      };
+      w.postMessage('merge-trails.wasm');
+    }
+  },
+
+  mt_c_use__deps: ['$MT'],
+  mt_c_use: function(id) {
+    MT.c = MT.ctxs[id];
+  },
+  mt_c_new__deps: ['$MT'],
+  mt_c_new: function(w, h) {
+    var cv;
+    if (typeof OffscreenCanvas !== 'undefined') {
+      cv = new OffscreenCanvas(w, h);
+    } else {
+      cv = document.createElement('canvas');
+      cv.width = w;
+      cv.height = h;
+    }
+    var id = MT.freeIds.length ? MT.freeIds.pop() : MT.ctxs.length;
+    MT.ctxs[id] = cv.getContext('2d');
+    return id;
+  },
+  mt_c_free__deps: ['$MT'],
+  mt_c_free: function(id) {
+    if (id > 0 && MT.ctxs[id]) {
+      MT.ctxs[id] = null;
+      MT.freeIds.push(id);
+    }
+  },
+  mt_c_save__deps: ['$MT'],
+  mt_c_save: function() {
+    MT.c.save();
+  },
+  mt_c_restore__deps: ['$MT'],
+  mt_c_restore: function() {
+    MT.c.restore();
+    MT.c.$font = null;
+  },
+  mt_c_transform__deps: ['$MT'],
+  mt_c_transform: function(a, b, c, d, e, f) {
+    MT.c.setTransform(a, b, c, d, e, f);
+  },
+  mt_c_alpha__deps: ['$MT'],
+  mt_c_alpha: function(a) {
+    MT.c.globalAlpha = a;
+  },
+  mt_c_begin__deps: ['$MT'],
+  mt_c_begin: function() {
+    MT.c.beginPath();
+  },
+  mt_c_move__deps: ['$MT'],
+  mt_c_move: function(x, y) {
+    MT.c.moveTo(x, y);
+  },
+  mt_c_line__deps: ['$MT'],
+  mt_c_line: function(x, y) {
+    MT.c.lineTo(x, y);
+  },
+  mt_c_cubic__deps: ['$MT'],
+  mt_c_cubic: function(a, b, c, d, e, f) {
+    MT.c.bezierCurveTo(a, b, c, d, e, f);
+  },
+  mt_c_arc__deps: ['$MT'],
+  mt_c_arc: function(x, y, r, from, to, ccw) {
+    MT.c.arc(x, y, r, from, to, !!ccw);
+  },
+  mt_c_close__deps: ['$MT'],
+  mt_c_close: function() {
+    MT.c.closePath();
+  },
+  mt_c_fill__deps: ['$MT'],
+  mt_c_fill: function(u, evenOdd) {
+    MT.c.fillStyle = MT.colour(u);
+    MT.c.fill(evenOdd ? 'evenodd' : 'nonzero');
+  },
+  mt_c_gradient__deps: ['$MT'],
+  mt_c_gradient: function(x0, y0, u0, x1, y1, u1) {
+    var g = MT.c.createLinearGradient(x0, y0, x1, y1);
+    g.addColorStop(0, MT.colour(u0));
+    g.addColorStop(1, MT.colour(u1));
+    MT.c.fillStyle = g;
+    MT.c.fill();
+  },
+  mt_c_stroke__deps: ['$MT'],
+  mt_c_stroke: function(u, width, cap, join) {
+    var c = MT.c;
+    c.lineWidth = width;
+    c.lineCap = cap === 0 ? 'butt' : cap === 2 ? 'square' : 'round';
+    c.lineJoin = join === 0 ? 'miter' : join === 2 ? 'bevel' : 'round';
+    c.strokeStyle = MT.colour(u);
+    c.stroke();
+  },
+  mt_c_clip__deps: ['$MT'],
+  mt_c_clip: function(evenOdd) {
+    MT.c.clip(evenOdd ? 'evenodd' : 'nonzero');
+  },
+  mt_c_clear__deps: ['$MT'],
+  mt_c_clear: function(u) {
+    var c = MT.c;
+    c.save();
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.globalAlpha = 1;
+    c.globalCompositeOperation = 'copy';
+    c.fillStyle = MT.colour(u);
+    c.fillRect(0, 0, c.canvas.width, c.canvas.height);
+    c.restore();
+  },
+  mt_c_draw__deps: ['$MT'],
+  mt_c_draw: function(id, x, y) {
+    var src = MT.ctxs[id];
+    if (src) MT.c.drawImage(src.canvas, x, y);
+  },
+  mt_c_text__deps: ['$MT'],
+  mt_c_text: function(ptr, len, x, y, px, style, u) {
+    var c = MT.c;
+    MT.setFont(c, MT.font(style, px));
+    c.fillStyle = MT.colour(u);
+    c.fillText(UTF8ToString(ptr, len), x, y);
+  },
+  // The advance of a run at a size of 1.
+  mt_c_measure__deps: ['$MT'],
+  mt_c_measure: function(ptr, len, style) {
+    MT.setFont(MT.m, MT.font(style, 100));
+    return MT.m.measureText(UTF8ToString(ptr, len)).width / 100;
+  },
+  // The font's ascent and descent at a size of 1, into two floats at `out`.
+  mt_c_font_box__deps: ['$MT'],
+  mt_c_font_box: function(style, out) {
+    MT.setFont(MT.m, MT.font(style, 100));
+    var t = MT.m.measureText('Hg');
+    var a = t.fontBoundingBoxAscent, d = t.fontBoundingBoxDescent;
+    HEAPF32[out >> 2] = a > 0 ? a / 100 : 0.93;
+    HEAPF32[(out >> 2) + 1] = d > 0 ? d / 100 : 0.24;
+  },
+
+  // ---- The page ----
+  mt_web_start__deps: ['$MT'],
+  mt_web_start: function() {
+    var cv = document.getElementById('game');
+    MT.ctxs[0] = cv.getContext('2d', {alpha: false});
+    var m = document.createElement('canvas');
+    m.width = m.height = 1;
+    MT.m = m.getContext('2d');
+    MT.isDev = /[?&]dev\b/.test(location.search);
+    MT.fit();
+    window.addEventListener('resize', MT.fit);
+
+    // Touch and mouse are the finger; the page never scrolls or zooms.
+    var toPixels = function(e) {
+      var r = cv.getBoundingClientRect();
+      return [(e.clientX - r.left) * cv.width / Math.max(1, r.width),
+              (e.clientY - r.top) * cv.height / Math.max(1, r.height)];
+    };
+    var touches = function(kind) {
+      return function(e) {
+        e.preventDefault();
+        for (var i = 0; i < e.changedTouches.length; i++) {
+          var t = e.changedTouches[i], p = toPixels(t);
+          _mt_web_pointer(kind, (t.identifier & 0x3fffffff) + 1, p[0], p[1]);
+        }
+        if (kind >= 2) MT.unlockAudio();
+      };
+    };
+    var opts = {passive: false};
+    cv.addEventListener('touchstart', touches(0), opts);
+    cv.addEventListener('touchmove', touches(1), opts);
+    cv.addEventListener('touchend', touches(2), opts);
+    cv.addEventListener('touchcancel', touches(3), opts);
+    var isMouseDown = false;
+    cv.addEventListener('mousedown', function(e) {
+      if (e.button !== 0) return;
+      e.preventDefault();
+      isMouseDown = true;
+      var p = toPixels(e);
+      _mt_web_pointer(0, 0, p[0], p[1]);
+      MT.unlockAudio();
+    });
+    window.addEventListener('mousemove', function(e) {
+      if (!isMouseDown) return;
+      var p = toPixels(e);
+      _mt_web_pointer(1, 0, p[0], p[1]);
+    });
+    window.addEventListener('mouseup', function(e) {
+      if (e.button !== 0 || !isMouseDown) return;
+      isMouseDown = false;
+      var p = toPixels(e);
+      _mt_web_pointer(2, 0, p[0], p[1]);
+    });
+    document.addEventListener('gesturestart', function(e) { e.preventDefault(); }, opts);
+    cv.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+
+    // Escape is the phone's back key; G always; K and R only in a development build (?dev).
+    window.addEventListener('keydown', function(e) {
+      if (e.repeat) return;
+      var k = e.key;
+      var code = k === 'Escape' ? 3 : (k === 'g' || k === 'G') ? 2 :
+                 MT.isDev && (k === 'k' || k === 'K') ? 0 : MT.isDev && (k === 'r' || k === 'R') ? 1 : -1;
+      MT.unlockAudio();
+      if (code < 0) return;
+      e.preventDefault();
+      _mt_web_key(code);
+    });
+
+    // A hidden page pauses the game (which saves); a shown one resumes it.
+    document.addEventListener('visibilitychange', function() {
+      _mt_web_visibility(document.visibilityState === 'hidden' ? 0 : 1);
+    });
+    window.addEventListener('pagehide', function() { _mt_web_visibility(0); });
+    window.addEventListener('pageshow', function(e) {
+      if (e.persisted) _mt_web_visibility(1);
+    });
+
+    // What the page's tests read of the game.
+    window.mergeTrails.state = function() {
+      var p = _mt_web_state() >> 3;
+      if (!p) return null;
+      var f = HEAPF64;
+      var rect = function(at) { return {x: f[at], y: f[at + 1], w: f[at + 2], h: f[at + 3]}; };
+      var cells = [];
+      for (var i = 0, n = f[p + 8], at = p + 9; i < n; i++, at += 5) {
+        var c = rect(at);
+        c.number = f[at + 4];
+        cells.push(c);
+      }
+      return {
+        screen: ['AtPlay', 'AtHome', 'AtLevels', 'Transitioning'][f[p]] || String(f[p]),
+        transitioning: f[p + 1] !== 0,
+        level: f[p + 2],
+        score: f[p + 3],
+        playButton: rect(p + 4),
+        cells: cells
+      };
+    };
+  },
+  // The canvas's size in pixels, width << 16 | height, after following the window.
+  mt_web_size__deps: ['$MT'],
+  mt_web_size: function() {
+    MT.fit();
+    var cv = MT.ctxs[0].canvas;
+    return (cv.width << 16) | cv.height;
+  },
+  mt_web_css_scale: function() {
+    var cv = document.getElementById('game');
+    return cv.getBoundingClientRect().width / Math.max(1, cv.width);
+  },
+  // End of a frame callback that began at `start` (performance.now() milliseconds).
+  mt_web_frame_done__deps: ['$MT'],
+  mt_web_frame_done: function(start) {
+    var mt = window.mergeTrails;
+    var now = performance.now();
+    var times = mt.frameTimes;
+    times.push(now - start);
+    if (times.length > 2000) times.splice(0, times.length - 2000);
+    if (!mt.firstFrameMs) {
+      mt.firstFrameMs = now;
+      if (mt.$ready) mt.$ready();
+      setTimeout(MT.startSoundWorker, 0);
+    }
+  },
+  mt_web_log: function(ptr) {
+    console.log('merge-trails: ' + UTF8ToString(ptr));
+  },
+  mt_web_is_dev__deps: ['$MT'],
+  mt_web_is_dev: function() {
+    return MT.isDev ? 1 : 0;
+  },
+  mt_web_open_url: function(ptr) {
+    var url = UTF8ToString(ptr);
+    if (/^https?:\/\//.test(url)) window.open(url, '_blank', 'noopener');
+  },
+
+  // ---- localStorage: absent or throwing in some private modes, throwing when full ----
+  mt_web_storage_read: function(prefixPtr) {
+    var prefix = UTF8ToString(prefixPtr);
+    var n = 0;
+    try {
+      var s = window.localStorage;
+      for (var i = 0; i < s.length; i++) {
+        var k = s.key(i);
+        if (k === null || k.lastIndexOf(prefix, 0) !== 0) continue;
+        var v = s.getItem(k);
+        if (v === null) continue;
+        var kp = allocateUTF8(k), vp = allocateUTF8(v);
+        _mt_web_storage_entry(kp, vp);
+        _free(kp);
+        _free(vp);
+        n++;
+      }
+    } catch (e) {
+      return -1;
+    }
+    return n;
+  },
+  mt_web_storage_write: function(keyPtr, valuePtr) {
+    try {
+      window.localStorage.setItem(UTF8ToString(keyPtr), UTF8ToString(valuePtr));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // ---- Sound ----
+  mt_audio_play__deps: ['$MT'],
+  mt_audio_play: function(index, gain, pan, loop, rate) {
+    var a = MT.audio, b = MT.buffers[index];
+    if (!a || !b || a.state !== 'running' || MT.voices >= 15) return;
+    var src = a.createBufferSource();
+    src.buffer = b;
+    src.playbackRate.value = rate;
+    var node = src;
+    if (gain !== 1) {
+      var g = a.createGain();
+      g.gain.value = gain;
+      node.connect(g);
+      node = g;
+    }
+    if (pan !== 0 && a.createStereoPanner) {
+      var p = a.createStereoPanner();
+      p.pan.value = pan;
+      node.connect(p);
+      node = p;
+    }
+    node.connect(a.destination);
+    if (loop !== 0) src.loop = true;
+    MT.voices++;
+    src.onended = function() { MT.voices--; };
+    src.start();
+    if (loop > 0) src.stop(a.currentTime + b.duration * (loop + 1) / rate);
+  }
+});

@@ -1,0 +1,225 @@
+// The game in a phone's browser, end to end: headless Chromium (Debian's) on the built site, served
+// by our own static server on a free port. A fresh phone context; each step leaves a screenshot in
+// build-web/e2e-artifacts/. Exits non-zero, saying which step failed and why.
+//
+//   node tests/web/e2e.mjs      (after the web build; MT_WEB_SITE, MT_E2E_ARTIFACTS, MT_CHROMIUM override)
+import { existsSync, mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { LaunchChromium, PHONE } from '../../tools/web/chromium.mjs';
+import { startServer } from '../../tools/web/serve.mjs';
+import {
+    Describe,
+    DrawPath,
+    FindMergePath,
+    IsHome,
+    IsPlaying,
+    Numbers,
+    SeedNextLoad,
+    State,
+    StepError,
+    StorePrefix,
+    TapPlay,
+    WaitForQuietBoard,
+    WaitForState,
+    WaitReady,
+} from './game_page.mjs';
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const siteDir = process.env.MT_WEB_SITE ?? path.join(repoRoot, 'build-web/frontends/web/site');
+const artifactsDir = process.env.MT_E2E_ARTIFACTS ?? path.join(repoRoot, 'build-web/e2e-artifacts');
+const STEP_LIMIT_MS = 120_000;
+
+// A level past the tutorial with a board we choose: the tutorial levels are never saved mid-level,
+// so putting back a board after a reload is shown on a regular level.
+const SEEDED_LEVEL = 6;
+const SEEDED = { lvl: SEEDED_LEVEL, scoreMem: 1, stageAt: 0, L0: 2, L1: 2 };
+
+function Expect(isTrue, message) {
+    if (!isTrue) throw new StepError(message);
+}
+
+// A step ends at its time limit, or at once when the page throws or crashes (waiting on a page
+// that has stopped only hides why).
+function WithLimit(promise, ms, what, fatal) {
+    let timer;
+    const limit = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new StepError(`${what} took longer than ${ms / 1000} s`)), ms);
+    });
+    promise.catch(() => {});  // a step given up on may still fail later; that is already told
+    return Promise.race([promise, limit, fatal.promise]).finally(() => clearTimeout(timer));
+}
+
+function FatalSignal() {
+    const signal = {};
+    signal.reset = () => {
+        signal.promise = new Promise((_, reject) => {
+            signal.raise = (message) => reject(new StepError(message));
+        });
+        signal.promise.catch(() => {});
+    };
+    signal.reset();
+    return signal;
+}
+
+async function DrawOneMerge(page, cdp) {
+    const before = await State(page);
+    const mergePath = FindMergePath(before.cells);
+    Expect(mergePath !== null, `no two equal blocks joined by empty cells on the board: ${Describe(before)}`);
+    await DrawPath(page, cdp, before.cells, mergePath);
+    const after = await WaitForState(page, `the score to change after drawing cells ${mergePath.join('-')}`, (s) => s.score !== before.score);
+    return { before, after, mergePath };
+}
+
+async function Main() {
+    if (!existsSync(path.join(siteDir, 'index.html'))) {
+        console.error(`e2e: no site at ${siteDir} (build it: emcmake cmake -S . -B build-web && cmake --build build-web)`);
+        return 1;
+    }
+    mkdirSync(artifactsDir, { recursive: true });
+
+    const server = await startServer({ root: siteDir, port: 0 });
+    const browser = await LaunchChromium();
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+
+    const problems = [];
+    // Only the test itself navigates; a page that moves by itself (a swipe taken as "back", a
+    // reload of its own) loses the game in the player's hand.
+    let isNavigating = false;
+    page.on('framenavigated', (frame) => {
+        if (frame === page.mainFrame() && !isNavigating) problems.push(`the page navigated by itself to ${frame.url()}`);
+    });
+    const fatal = FatalSignal();
+    page.on('crash', () => {
+        problems.push('the page crashed');
+        fatal.raise('the page crashed');
+    });
+    const Navigate = async (how) => {
+        isNavigating = true;
+        try {
+            await how();
+        } finally {
+            isNavigating = false;
+        }
+    };
+    page.on('pageerror', (err) => {
+        problems.push(`page error: ${err.message}`);
+        fatal.raise('the page threw');
+    });
+    page.on('console', (msg) => {
+        if (msg.type() === 'error') problems.push(`console error: ${msg.text()} (${msg.location().url || 'no url'})`);
+    });
+    page.on('response', (res) => {
+        if (res.status() >= 400) problems.push(`HTTP ${res.status()} for ${res.url()}`);
+    });
+
+    let prefix = null;
+    let played = null;
+    const steps = [
+        ['home', 'the home screen appears on a first visit', async () => {
+            await Navigate(() => page.goto(server.url));
+            await WaitReady(page);
+            const s = await WaitForState(page, 'the home screen', IsHome);
+            Expect(s.level === 0, `a first visit starts on the first tutorial level, got ${Describe(s)}`);
+            prefix = await StorePrefix(page);
+        }],
+        ['play', 'a tap on the play button starts the level', async () => {
+            await TapPlay(page);
+            const s = await WaitForState(page, 'the play screen', IsPlaying);
+            Expect(s.cells.length > 0, 'the play screen reports no cells');
+        }],
+        ['path', 'a path drawn with a finger resolves and scores', async () => {
+            const { before, after } = await DrawOneMerge(page, cdp);
+            Expect(after.score > before.score, `the score went down: ${before.score} -> ${after.score}`);
+        }],
+        ['played', 'a saved level is put back and plays on', async () => {
+            // Leaving the page fires pagehide; the seed goes in before the next load reads the store.
+            await SeedNextLoad(context, prefix, SEEDED);
+            await Navigate(() => page.goto(server.url));
+            await WaitReady(page);
+            const home = await WaitForState(page, 'the home screen', IsHome);
+            Expect(home.level === SEEDED_LEVEL && home.score === SEEDED.scoreMem,
+                `the saved level ${SEEDED_LEVEL} with score ${SEEDED.scoreMem} was not put back: ${Describe(home)}`);
+            await TapPlay(page);
+            await WaitForState(page, 'the play screen', IsPlaying);
+            await DrawOneMerge(page, cdp);
+            played = await WaitForQuietBoard(page);
+        }],
+        ['restored', 'after pagehide and a reload the board and the score are back', async () => {
+            await Navigate(() => page.reload());
+            await WaitReady(page);
+            await WaitForState(page, 'the home screen', IsHome);
+            await TapPlay(page);
+            await WaitForState(page, 'the play screen', IsPlaying);
+            const s = await WaitForQuietBoard(page);
+            Expect(s.level === played.level && s.score === played.score &&
+                   Numbers(s).join(',') === Numbers(played).join(','),
+                `before the reload: ${Describe(played)}; after: ${Describe(s)}`);
+        }],
+        ['offline', 'offline, a reload still plays (service worker)', async () => {
+            const hasWorker = await page.evaluate(async () => {
+                if (!('serviceWorker' in navigator)) return false;
+                const reg = await navigator.serviceWorker.getRegistration();
+                if (!reg) return false;
+                await navigator.serviceWorker.ready;
+                return true;
+            });
+            Expect(hasWorker, 'the page registered no service worker');
+            if (!(await page.evaluate(() => navigator.serviceWorker.controller !== null))) {
+                await Navigate(() => page.reload());
+                await WaitReady(page);
+            }
+            await context.setOffline(true);
+            try {
+                await Navigate(() => page.reload());
+                await WaitReady(page);
+                await WaitForState(page, 'the home screen offline', IsHome);
+                await TapPlay(page);
+                const s = await WaitForState(page, 'the play screen offline', IsPlaying);
+                Expect(s.cells.length > 0, 'offline, the play screen reports no cells');
+            } finally {
+                await context.setOffline(false);
+            }
+        }],
+    ];
+
+    let passed = 0;
+    let failed = 0;
+    for (let i = 0; i < steps.length; ++i) {
+        const [name, what, run] = steps[i];
+        const shot = path.join(artifactsDir, `step${i + 1}-${name}.png`);
+        try {
+            fatal.reset();
+            await WithLimit(run(), STEP_LIMIT_MS, `step ${i + 1} (${name})`, fatal);
+            await page.waitForTimeout(300);  // let the last tween of the step land in the picture
+            await page.screenshot({ path: shot });
+            Expect(problems.length === 0, 'the page reported problems:');
+            ++passed;
+            console.log(`ok   ${i + 1} ${what}  [${shot}]`);
+        } catch (err) {
+            ++failed;
+            await page.screenshot({ path: shot }).catch(() => {});
+            const said = problems.length > 0 ? `\n    ${problems.join('\n    ')}` : '';
+            const detail = (err instanceof StepError ? err.message : err.stack) + said;
+            console.error(`FAIL ${i + 1} ${what}  [${shot}]\n    ${detail}`);
+            break;
+        }
+    }
+    await context.close();
+    await browser.close();
+    await server.close();
+    console.log(`artifacts: ${artifactsDir}`);
+    console.log(`e2e: ${passed} passed, ${failed} failed`);
+    return failed === 0 && passed === steps.length ? 0 : 1;
+}
+
+Main().then(
+    (code) => process.exit(code),
+    (err) => {
+        console.error(`e2e: ${err.stack ?? err}`);
+        process.exit(1);
+    },
+);
