@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace mt {
 
@@ -15,21 +16,17 @@ void Input::Sample() {
     const Vec2 before = touch_ ? touch_->position : Vec2{};
     bool changedPhase = false;
     // At most one phase change a frame, so a quick tap still shows as began, then ended.
-    while (!events_.empty() && !changedPhase) {
-        const Event e = events_.front();
+    std::size_t next = 0;  // the first event not yet taken
+    while (next < events_.size() && !changedPhase) {
+        const Event e = events_[next++];
         if (!touch_) {
-            events_.pop_front();
             if (e.kind != Event::Down) continue;  // moves and lifts of an ignored finger
             touch_ = Touch{0, e.position, {0, 0}, TouchPhase::Began};
             pointerId_ = e.pointerId;
             changedPhase = true;
             continue;
         }
-        if (e.pointerId != pointerId_) {
-            events_.pop_front();  // a second finger: ignored
-            continue;
-        }
-        events_.pop_front();
+        if (e.pointerId != pointerId_) continue;  // a second finger: ignored
         switch (e.kind) {
             case Event::Down:
                 break;  // already down
@@ -47,6 +44,7 @@ void Input::Sample() {
                 break;
         }
     }
+    events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(next));
     if (!touch_) return;
     if (touch_->phase == TouchPhase::Began && !changedPhase) {
         touch_->phase = TouchPhase::Stationary;

@@ -1,7 +1,6 @@
 #pragma once
 // Touches and keys as the game reads them once a frame. Front ends queue raw pointer and key
 // events; the engine turns them into one touch phase per frame at the start of the frame.
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -49,7 +48,7 @@ private:
         int pointerId;
         Vec2 position;
     };
-    std::deque<Event> events_;
+    std::vector<Event> events_;  // in arrival order; Sample takes them from the front
     std::vector<Key> keys_;
     std::vector<Key> keysThisFrame_;
     std::optional<Touch> touch_;

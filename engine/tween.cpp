@@ -163,7 +163,9 @@ private:
             const double depth = engine_->RandomFloat() * 2.0 - 1.0;
             const double decay =
                 isFadeOut_ ? static_cast<double>(n - 1 - k) / static_cast<double>(n - 1) : 1.0;
-            const double radians = angle * kPi / 180.0;
+            // The direction in float: a shake's offsets end up as floats anyway, and the web
+            // build then carries no double sine and cosine.
+            const auto radians = static_cast<float>(angle * kPi / 180.0);
             offsets[k] = Vec3{static_cast<float>(std::cos(radians) * strength_.x * decay),
                               static_cast<float>(std::sin(radians) * strength_.y * decay),
                               static_cast<float>(depth * strength_.z * decay)};

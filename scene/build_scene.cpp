@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/rich_text.h"
@@ -111,23 +112,23 @@ public:
 
 private:
     // ---- Small helpers ----
-    SceneObject& Make(std::string name, SceneObject* parent, Vec3 local = {}) {
-        SceneObject& o = engine_.CreateObject(std::move(name), parent);
+    SceneObject& Make(std::string_view name, SceneObject* parent, Vec3 local = {}) {
+        SceneObject& o = engine_.CreateObject(std::string(name), parent);
         o.transform.localPosition = local;
         return o;
     }
-    SpriteRenderer& Sprite(SceneObject& o, std::string sprite, Vec2 size, Color color, int sort) {
+    SpriteRenderer& Sprite(SceneObject& o, std::string_view sprite, Vec2 size, Color color, int sort) {
         auto& s = o.AddComponent<SpriteRenderer>();
-        s.sprite = std::move(sprite);
+        s.sprite = sprite;
         s.size = size;
         s.color = color;
         s.sortingOrder = sort;
         return s;
     }
-    TextLabel& Text(SceneObject& o, std::string text, float fontSize, Color color, int sort,
+    TextLabel& Text(SceneObject& o, std::string_view text, float fontSize, Color color, int sort,
                     Vec2 box) {
         auto& t = o.AddComponent<TextLabel>();
-        t.SetText(std::move(text));
+        t.SetText(std::string(text));
         t.fontSize = fontSize;
         t.color = color;
         t.sortingOrder = sort;
@@ -145,13 +146,13 @@ private:
     void SetScale(SceneObject& o, float s) { o.transform.localScale = {s, s, s}; }
 
     // A popup button: a pill with a caption, on the popup's group.
-    SceneObject& PopupButton(SceneObject& popup, std::string name, Vec2 at, Vec2 size,
-                             float targetCode, std::string caption, Color fill) {
-        SceneObject& b = Make(std::move(name), &popup, {at.x, at.y, 0});
+    SceneObject& PopupButton(SceneObject& popup, std::string_view name, Vec2 at, Vec2 size,
+                             float targetCode, std::string_view caption, Color fill) {
+        SceneObject& b = Make(name, &popup, {at.x, at.y, 0});
         Sprite(b, "button", size, fill, 3);
         Target(b, targetCode, size);
         SceneObject& label = Make("label", &b);
-        Text(label, std::move(caption), 0.55f, kWhite, 4, size);
+        Text(label, caption, 0.55f, kWhite, 4, size);
         return b;
     }
     SceneObject& CloseButton(SceneObject& popup, Vec2 at, float targetCode) {
@@ -162,8 +163,8 @@ private:
     }
     // A popup: closed (scale 0), drawn above everything through its sorting group, with a
     // full-screen ray blocker behind its panel that swallows taps.
-    SceneObject& Popup(std::string name, int sort, Vec2 panelSize) {
-        SceneObject& p = Make(std::move(name), nullptr, {0, 0.5f, 0});
+    SceneObject& Popup(std::string_view name, int sort, Vec2 panelSize) {
+        SceneObject& p = Make(name, nullptr, {0, 0.5f, 0});
         p.AddComponent<SortingGroup>().sortingOrder = sort;
         SetScale(p, 0);
         SceneObject& blocker = Make("rayBlocker", &p, {0, -0.5f, 0});
@@ -174,8 +175,8 @@ private:
         Sprite(panel, "panel", panelSize, kPanel, 1);
         return p;
     }
-    SceneObject& ChestIn(SceneObject& parent, std::string name, Vec2 at, TextLabel*& balance) {
-        SceneObject& chest = Make(std::move(name), &parent, {at.x, at.y, 0});
+    SceneObject& ChestIn(SceneObject& parent, std::string_view name, Vec2 at, TextLabel*& balance) {
+        SceneObject& chest = Make(name, &parent, {at.x, at.y, 0});
         Sprite(chest, "chest", {1.8f, 1.5f}, kWhite, 3);
         SceneObject& text = Make("balance", &chest, {0, -0.05f, 0});
         balance = &Text(text, "0", 0.5f, kWhite, 4, {1.6f, 0.6f});
@@ -258,8 +259,8 @@ private:
 
     // A pool of cells, copies of the template; the pool object is inactive so spare cells
     // are neither drawn nor touched.
-    SceneObject& Pool(std::string name, float cellScale, float labelScale, SceneObject* parent = nullptr) {
-        SceneObject& pool = Make(std::move(name), parent);
+    SceneObject& Pool(std::string_view name, float cellScale, float labelScale, SceneObject* parent = nullptr) {
+        SceneObject& pool = Make(name, parent);
         pool.SetActive(false);
         for (int i = 0; i < layout::kPoolSize; ++i) {
             SceneObject& cell = engine_.Instantiate(*c_.cellTemplate, &pool);
@@ -377,11 +378,11 @@ private:
         c_.areYouSureText = &Text(sure, "", 0.6f, WithAlpha(kScoreDay, 0), order::kUiText, {8, 0.8f});
     }
 
-    SceneObject& Icon(int slot, std::string name, std::string sprite, Vec3 at, float shownScale,
+    SceneObject& Icon(int slot, std::string_view name, std::string_view sprite, Vec3 at, float shownScale,
                       float scale, float alpha, float targetCode, bool isTouchable) {
-        SceneObject& icon = Make(std::move(name), nullptr, at);
+        SceneObject& icon = Make(name, nullptr, at);
         const float size = IconSizeFor(shownScale);
-        Sprite(icon, std::move(sprite), {size, size}, WithAlpha(kIconDay, alpha), order::kUi);
+        Sprite(icon, sprite, {size, size}, WithAlpha(kIconDay, alpha), order::kUi);
         if (isTouchable) Target(icon, targetCode, {size, size});
         SetScale(icon, scale);
         if (slot >= 0 && slot < static_cast<int>(c_.allIcons.size())) {
