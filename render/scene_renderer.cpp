@@ -149,6 +149,59 @@ Color LetterboxColor(const Camera& camera) {
     return {bg.r * 0.55f, bg.g * 0.55f, bg.b * 0.55f, 1};
 }
 
+namespace {
+
+struct LetterboxColors {
+    Color top, bottom;
+};
+
+// `over` composited on the opaque `under`.
+Color Over(Color over, Color under) {
+    const float a = std::clamp(over.a, 0.0f, 1.0f);
+    return {over.r * a + under.r * (1 - a), over.g * a + under.g * (1 - a), over.b * a + under.b * (1 - a), 1};
+}
+
+LetterboxColors LetterboxOf(const Camera& camera, const std::vector<DrawItem>& items) {
+    const Viewport v = camera.GetViewport();
+    Color top = WithAlpha(camera.backgroundColor, 1), bottom = top;
+    bool hasBackdrop = false;
+    for (const DrawItem& item : items) {
+        if (!item.object || !item.sprite) continue;
+        SpriteParams params;
+        params.size = item.sprite->size;
+        params.color = item.sprite->color;
+        Color spriteTop, spriteBottom;
+        if (!BackdropEdgeColors(item.sprite->sprite, params, spriteTop, spriteBottom)) continue;
+        // Only a backdrop upright over the whole picture speaks for the bars.
+        const Affine2 m = LocalToPixels(camera, *item.object);
+        const float halfW = std::abs(params.size.x) / 2, halfH = std::abs(params.size.y) / 2;
+        const bool isUpright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+        const float left = m.tx - m.a * halfW, right = m.tx + m.a * halfW;
+        const float upper = m.ty - m.d * halfH, lower = m.ty + m.d * halfH;
+        if (!isUpright || left > v.x + 1 || right < v.x + v.width - 1 || upper > v.y + 1 ||
+            lower < v.y + v.height - 1) {
+            continue;
+        }
+        // The backdrop's colour where the picture's edge crosses it (its box may reach beyond).
+        auto at = [&](float y) {
+            const float t = std::clamp((y - upper) / std::max(lower - upper, 1e-6f), 0.0f, 1.0f);
+            return Color{spriteTop.r + (spriteBottom.r - spriteTop.r) * t, spriteTop.g + (spriteBottom.g - spriteTop.g) * t,
+                         spriteTop.b + (spriteBottom.b - spriteTop.b) * t, spriteTop.a + (spriteBottom.a - spriteTop.a) * t};
+        };
+        const float groupAlpha = GroupAlpha(*item.object);
+        Color edgeTop = at(v.y), edgeBottom = at(v.y + v.height);
+        edgeTop.a *= groupAlpha;
+        edgeBottom.a *= groupAlpha;
+        top = Over(edgeTop, top);
+        bottom = Over(edgeBottom, bottom);
+        hasBackdrop = true;
+    }
+    if (!hasBackdrop) top = bottom = LetterboxColor(camera);
+    return {top, bottom};
+}
+
+}  // namespace
+
 Affine2 LocalToPixels(const Camera& camera, const SceneObject& object) {
     const Viewport v = camera.GetViewport();
     const float ppu = camera.PixelsPerUnit();
@@ -233,16 +286,27 @@ void RenderScene(const Engine& engine, Painter& painter, int widthPx, int height
     camera.SetScreenSize(widthPx, heightPx);
     const Viewport v = camera.GetViewport();
 
-    painter.Clear(LetterboxColor(camera));
+    const std::vector<DrawItem> items = CollectDrawList(engine);
+    const LetterboxColors bars = LetterboxOf(camera, items);
+    painter.Clear(bars.top);
     PainterState frame(painter);
     painter.SetTransform(Affine2{});
     painter.SetGlobalAlpha(1);
+    const bool hasBars = v.x > 0 || v.y > 0 || v.x + v.width < static_cast<float>(widthPx) ||
+                         v.y + v.height < static_cast<float>(heightPx);
+    if (hasBars && !(bars.bottom.r == bars.top.r && bars.bottom.g == bars.top.g && bars.bottom.b == bars.top.b)) {
+        // From the picture's top down: the colour runs from top to bottom beside it, and stays
+        // the bottom's below it.
+        painter.BeginPath();
+        painter.Rect(0, v.y, static_cast<float>(widthPx), static_cast<float>(heightPx) - v.y);
+        painter.FillLinearGradient({0, v.y}, bars.top, {0, v.y + v.height}, bars.bottom);
+    }
     painter.BeginPath();
     painter.Rect(v.x, v.y, v.width, v.height);
     painter.Clip();
     painter.Fill(WithAlpha(camera.backgroundColor, 1));
 
-    for (const DrawItem& item : CollectDrawList(engine)) {
+    for (const DrawItem& item : items) {
         if (!item.object) continue;
         const Affine2 toPixels = LocalToPixels(camera, *item.object);
         if (std::abs(toPixels.Determinant()) < kFlatDeterminant) continue;

@@ -16,8 +16,12 @@ inline constexpr float kEmPerLineHeight = 0.9f;
 // Draws the whole frame into a target of widthPx x heightPx pixels.
 void RenderScene(const Engine& engine, Painter& painter, int widthPx, int heightPx);
 
-// The colour of the bars beside or above a letterboxed picture.
+// The colour of the bars beside or above a letterboxed picture when nothing in the scene says
+// otherwise: the camera's background, darker.
 Color LetterboxColor(const Camera& camera);
+
+// The bars take the backdrop's own colours at the picture's top and bottom edges (they read as
+// more of the background, with no seam); LetterboxColor when the scene has no backdrop.
 
 // The map from an object's local space (y down, as the sprites are drawn) to pixels.
 Affine2 LocalToPixels(const Camera& camera, const SceneObject& object);

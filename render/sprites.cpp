@@ -178,10 +178,13 @@ void DrawBackground(Painter& p, const SpriteParams& sp) {
     p.Fill(sp.color);
 }
 
+// The night sky's violet, clear at the top and deepest at the bottom.
+Color GradientViolet(const SpriteParams& sp) { return Tint(Hex(0x7B5CC4, 0.38f), sp.color); }
+
 void DrawGradient(Painter& p, const SpriteParams& sp) {
     p.BeginPath();
     p.Rect(-sp.size.x / 2, -sp.size.y / 2, sp.size.x, sp.size.y);
-    const Color violet = Tint(Hex(0x7B5CC4, 0.38f), sp.color);
+    const Color violet = GradientViolet(sp);
     p.FillLinearGradient({0, -sp.size.y / 2}, Fade(violet, 0), {0, sp.size.y / 2}, violet);
 }
 
@@ -745,6 +748,19 @@ const std::vector<std::string_view>& SpriteNames() {
 }
 
 bool IsKnownSprite(std::string_view name) { return FindEntry(name) != nullptr; }
+
+bool BackdropEdgeColors(std::string_view name, const SpriteParams& params, Color& top, Color& bottom) {
+    if (name == "background") {
+        top = bottom = params.color;
+        return true;
+    }
+    if (name == "gradient") {
+        bottom = GradientViolet(params);
+        top = Fade(bottom, 0);
+        return true;
+    }
+    return false;
+}
 
 bool IsLayeredSprite(std::string_view name) {
     const SpriteEntry* entry = FindEntry(name);

@@ -37,6 +37,10 @@ bool DrawSprite(Painter& painter, std::string_view name, const SpriteParams& par
 // (Painter::BeginLayer) to look like one translucent picture.
 bool IsLayeredSprite(std::string_view name);
 
+// For a backdrop sprite (one that fills its whole box, a colour or a vertical gradient): its
+// colours along the box's top and bottom edges. False for every other sprite.
+bool BackdropEdgeColors(std::string_view name, const SpriteParams& params, Color& top, Color& bottom);
+
 // Every sprite name the art knows.
 const std::vector<std::string_view>& SpriteNames();
 bool IsKnownSprite(std::string_view name);

@@ -117,6 +117,11 @@ CanvasPictureCache::~CanvasPictureCache() {
     for (const Entry& e : order_) mt_c_free(e.canvasId);
 }
 
+bool CanvasPictureCache::IsSeenBefore(const Key& key) {
+    if (seen_.size() >= 4096) seen_.clear();
+    return !seen_.emplace(key, order_.end()).second;
+}
+
 int CanvasPictureCache::Find(const Key& key) {
     const auto it = entries_.find(key);
     if (it == entries_.end()) return 0;
@@ -192,10 +197,19 @@ void CanvasPainter::Bind() {
     isApplied_ = true;
 }
 
-void CanvasPainter::Save() {
+void CanvasPainter::Save() { states_.push_back(State{transform_, alpha_, clip_, false, Affine2{}, -1}); }
+
+void CanvasPainter::SaveCanvas() {
+    if (states_.empty()) return;
+    // A layer's own canvas goes away with the layer, clip and all.
+    if (!layers_.empty() && states_.size() <= layers_.back().depth) return;
+    State& s = states_.back();
+    if (s.isCanvasSaved) return;
     UseCanvas(canvas_);
     mt_c_save();
-    states_.push_back(State{transform_, alpha_, clip_, appliedTransform_, isApplied_ ? appliedAlpha_ : -1, canvas_});
+    s.isCanvasSaved = true;
+    s.appliedTransform = appliedTransform_;
+    s.appliedAlpha = isApplied_ ? appliedAlpha_ : -1;
 }
 
 void CanvasPainter::Restore() {
@@ -207,6 +221,7 @@ void CanvasPainter::Restore() {
     transform_ = s.transform;
     alpha_ = s.alpha;
     clip_ = s.clip;
+    if (!s.isCanvasSaved) return;
     UseCanvas(canvas_);
     mt_c_restore();
     // The canvas is back to what it had when it was saved.
@@ -287,6 +302,7 @@ void CanvasPainter::Stroke(Color color, const StrokeStyle& style) {
 }
 
 void CanvasPainter::Clip(FillRule rule) {
+    SaveCanvas();
     UseCanvas(canvas_);
     mt_c_clip(rule == FillRule::EvenOdd ? 1 : 0);
     clip_.left = std::max(clip_.left, path_.left);
@@ -311,7 +327,7 @@ void CanvasPainter::BeginLayer(float alpha) {
     Layer layer{NewCanvas(w, h), canvas_, isEmpty ? 0.0f : Clamp01(alpha), x, y, originX_, originY_,
                 states_.size()};
     // The layer begins with the state around it and gives it back when it ends.
-    states_.push_back(State{transform_, alpha_, clip_, Affine2{}, 0, canvas_});
+    states_.push_back(State{transform_, alpha_, clip_, false, Affine2{}, -1});
     layer.depth = states_.size();
     layers_.push_back(layer);
     canvas_ = layer.canvas;
@@ -364,6 +380,10 @@ void CanvasPainter::DrawPicture(std::uint64_t key, const Box& bounds, float alph
     const CanvasPictureCache::Key pictureKey{key, static_cast<std::int32_t>(std::lround(width * 64)),
                                              static_cast<std::int32_t>(std::lround(height * 64)), phaseX, phaseY};
     int picture = pictures_->Find(pictureKey);
+    if (picture == 0 && !pictures_->IsSeenBefore(pictureKey)) {
+        Painter::DrawPicture(key, bounds, alpha, source);
+        return;
+    }
     if (picture == 0) {
         const int w = static_cast<int>(std::ceil(width + 0.25 * phaseX)) + 1;
         const int h = static_cast<int>(std::ceil(height + 0.25 * phaseY)) + 1;
@@ -389,8 +409,57 @@ TextMetrics CanvasPainter::MeasureText(std::string_view text, const FontStyle& f
                        text_->Descent(style) * font.size};
 }
 
+bool CanvasPainter::FillTextPicture(std::string_view text, Vec2 origin, const FontStyle& font, Color color) {
+    const Affine2& m = transform_;
+    // Upright and unstretched only: the run is drawn in pixel units, the map being a scale.
+    const bool isUpright = m.b == 0 && m.c == 0 && m.a > 0 && std::abs(m.d - m.a) <= 1e-5f * m.a;
+    const double px = static_cast<double>(font.size) * m.a;
+    if (!isUpright || !(px >= 1 && px <= 256)) return false;
+    const double x = static_cast<double>(m.a) * origin.x + m.tx, y = static_cast<double>(m.d) * origin.y + m.ty;
+    if (!(std::abs(x) < 1e6 && std::abs(y) < 1e6)) return false;
+    const double pixelX = std::floor(x), pixelY = std::floor(y);
+    const auto phaseX = static_cast<std::int8_t>(std::lround((x - pixelX) * 4));
+    const auto phaseY = static_cast<std::int8_t>(std::lround((y - pixelY) * 4));
+    const int style = CanvasTextCache::StyleIndex(font);
+    const std::uint32_t rgb = Pack(color) | 0xFF;
+    // FNV-1a over the run, its style and its colour; drawn opaque and composited with the
+    // colour's alpha, so a fading run keeps its picture.
+    std::uint64_t source = 0x84222325cbf29ce4ULL;
+    auto add = [&](unsigned char byte) {
+        source ^= byte;
+        source *= 0x100000001b3ULL;
+    };
+    for (char ch : text) add(static_cast<unsigned char>(ch));
+    add(static_cast<unsigned char>(style));
+    for (int shift = 0; shift < 32; shift += 8) add(static_cast<unsigned char>(rgb >> shift));
+    // Height -1 keeps runs apart from sprite pictures of the same size.
+    const CanvasPictureCache::Key key{source, static_cast<std::int32_t>(std::lround(px * 64)), -1, phaseX, phaseY};
+    // Room around the advance box for italic and bold overhangs.
+    const int margin = static_cast<int>(std::ceil(px * 0.2)) + 2;
+    const int top = static_cast<int>(std::ceil(text_->Ascent(style) * px)) + margin;
+    int picture = pictures_->Find(key);
+    if (picture == 0) {
+        if (!pictures_->IsSeenBefore(key)) return false;
+        const int w = static_cast<int>(std::ceil(text_->Advance(text, style) * px)) + 2 * margin + 1;
+        const int h = top + static_cast<int>(std::ceil(text_->Descent(style) * px)) + margin + 1;
+        if (static_cast<long long>(w) * h > CanvasPictureCache::kMaxPicturePixels) return false;
+        picture = NewCanvas(w, h);
+        UseCanvas(picture);
+        mt_c_text(text.data(), static_cast<int>(text.size()), static_cast<float>(margin + 0.25 * phaseX),
+                  static_cast<float>(top + 0.25 * phaseY), static_cast<float>(px), style, rgb);
+        pictures_->Add(key, picture, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    }
+    UseCanvas(canvas_);
+    ApplyTransform(Affine2{});
+    ApplyAlpha(Clamp01(color.a) * alpha_);
+    isApplied_ = true;
+    mt_c_draw(picture, static_cast<float>(pixelX - margin), static_cast<float>(pixelY - top));
+    return true;
+}
+
 void CanvasPainter::FillText(std::string_view text, Vec2 origin, const FontStyle& font, Color color) {
     if (text.empty() || !(font.size > 0) || color.a * alpha_ <= 0) return;
+    if (FillTextPicture(text, origin, font, color)) return;
     // Drawn in pixel units: the map's scale goes into the font size.
     const Affine2& m = transform_;
     const float scale = std::sqrt(std::abs(m.Determinant()));

@@ -5,10 +5,13 @@
 // them, so the many objects a frame sets up and skips cost nothing on the page. Text is the
 // system's sans-serif; runs are measured once per style at a reference size and scaled (the
 // canvas's own advances are unhinted), and drawn in pixel units so small user units do not
-// meet the browser's minimum font size. Pictures (DrawPicture) are kept in offscreen canvases
-// by key, pixel size and sub-pixel phase, least recently used ones going past a memory budget;
-// layers are offscreen canvases as large as the clip, composited with drawImage under
-// globalAlpha.
+// meet the browser's minimum font size. Pictures (DrawPicture) and upright text runs are kept in
+// offscreen canvases by key, pixel size and sub-pixel phase, least recently used ones going past
+// a memory budget; a picture is kept the second time it is asked for, so art that changes size
+// every frame (a punch, a pop) is drawn directly instead of filling the cache. Layers are
+// offscreen canvases as large as the clip, composited with drawImage under globalAlpha (the page
+// hands out canvases from a pool). The canvas is saved only where a clip needs undoing: the
+// transform and alpha are ours, so most of the frame's saves never reach the page.
 #include <array>
 #include <cstdint>
 #include <list>
@@ -71,6 +74,8 @@ public:
     };
     // The canvas id, or 0 when the picture is not kept.
     int Find(const Key& key);
+    // Whether the key was asked for before (and is worth keeping now); remembers it.
+    bool IsSeenBefore(const Key& key);
     void Add(const Key& key, int canvasId, std::size_t bytes);
     std::size_t Count() const { return entries_.size(); }
 
@@ -83,6 +88,7 @@ private:
     using List = std::list<Entry>;
     List order_;
     std::unordered_map<Key, List::iterator, KeyHash> entries_;
+    std::unordered_map<Key, List::iterator, KeyHash> seen_;  // keys only (one map type keeps the code small)
     std::size_t bytes_ = 0;
 };
 
@@ -129,9 +135,10 @@ private:
         Affine2 transform;
         float alpha;
         PixelRect clip;
+        // Set when a clip made the canvas save itself: what the canvas had then.
+        bool isCanvasSaved;
         Affine2 appliedTransform;
         float appliedAlpha;
-        int canvas;
     };
     struct Layer {
         int canvas;        // the layer's own canvas
@@ -147,6 +154,10 @@ private:
     void ApplyTransform(const Affine2& m);
     void ApplyAlpha(float alpha);
     void Grow(Vec2 devicePoint);
+    // Saves the canvas for the innermost Save, the first time something there needs undoing.
+    void SaveCanvas();
+    // An upright run drawn from a kept picture; false when it is to be drawn directly.
+    bool FillTextPicture(std::string_view text, Vec2 origin, const FontStyle& font, Color color);
 
     int canvas_;  // where drawing goes now: the target or an open layer
     int width_, height_;

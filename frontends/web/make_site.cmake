@@ -1,8 +1,9 @@
 # Copies the site's static files next to the game's .js and .wasm and writes the service worker
 # with a cache name taken from the contents of every file it serves, so each build that changes
-# anything is a new cache.
+# anything is a new cache, and with each file's digest, so it can tell this build's copy of a file.
 #   cmake -DSOURCE=dir -DSITE=dir -DFILES="a;b" -P make_site.cmake
 set(digests "")
+set(SITE_DIGESTS "")
 # The sound worker calls the WebAssembly directly, by the (minified) names the loader uses.
 file(READ ${SITE}/merge-trails.js loader)
 function(export_name variable pattern)
@@ -29,6 +30,10 @@ endforeach()
 foreach(name IN LISTS FILES ITEMS merge-trails.js merge-trails.wasm)
   file(SHA256 ${SITE}/${name} digest)
   string(APPEND digests "${name}:${digest};")
+  if(NOT SITE_DIGESTS STREQUAL "")
+    string(APPEND SITE_DIGESTS ", ")
+  endif()
+  string(APPEND SITE_DIGESTS "'${name}': '${digest}'")
 endforeach()
 string(SHA256 SITE_VERSION "${digests}")
 string(SUBSTRING ${SITE_VERSION} 0 16 SITE_VERSION)

@@ -5,6 +5,9 @@ mergeInto(LibraryManager.library, {
   $MT: {
     ctxs: [],      // drawing targets by id; 0 is the page's canvas
     freeIds: [],
+    pool: [],       // offscreen contexts given back, for mt_c_new to hand out again
+    pooledPixels: 0,
+    pageColour: -1,  // the packed colour the page's background has now
     c: null,       // the target being drawn on
     m: null,       // a context kept for measuring text
     colours: null,  // rgba strings by packed colour
@@ -96,25 +99,60 @@ mergeInto(LibraryManager.library, {
   mt_c_use: function(id) {
     MT.c = MT.ctxs[id];
   },
+  // Offscreen targets come from a small pool of canvases that were given back, so a layer or a
+  // picture made in the middle of a frame does not cost a new canvas and context. A canvas may be
+  // larger than asked for; only its top-left w x h is drawn from (ctx.$w, ctx.$h).
   mt_c_new__deps: ['$MT'],
   mt_c_new: function(w, h) {
-    var cv;
-    if (typeof OffscreenCanvas !== 'undefined') {
-      cv = new OffscreenCanvas(w, h);
-    } else {
-      cv = document.createElement('canvas');
-      cv.width = w;
-      cv.height = h;
+    var pool = MT.pool, best = -1, bestArea = Infinity;
+    for (var i = 0; i < pool.length; i++) {
+      var cv = pool[i].canvas, area = cv.width * cv.height;
+      if (cv.width >= w && cv.height >= h && area < bestArea && area <= 2 * w * h + 8192) {
+        best = i;
+        bestArea = area;
+      }
     }
+    var ctx;
+    if (best >= 0) {
+      ctx = pool[best];
+      pool[best] = pool[pool.length - 1];
+      pool.pop();
+      MT.pooledPixels -= bestArea;
+      // Back to a clear canvas with the default state (no clip, identity, alpha 1).
+      if (ctx.reset) {
+        ctx.reset();
+      } else {
+        ctx.canvas.width = ctx.canvas.width;
+      }
+    } else {
+      var cw = (w + 15) & ~15, ch = (h + 15) & ~15, cv;
+      if (typeof OffscreenCanvas !== 'undefined') {
+        cv = new OffscreenCanvas(cw, ch);
+      } else {
+        cv = document.createElement('canvas');
+        cv.width = cw;
+        cv.height = ch;
+      }
+      ctx = cv.getContext('2d');
+    }
+    ctx.$w = w;
+    ctx.$h = h;
+    ctx.$font = null;
     var id = MT.freeIds.length ? MT.freeIds.pop() : MT.ctxs.length;
-    MT.ctxs[id] = cv.getContext('2d');
+    MT.ctxs[id] = ctx;
     return id;
   },
   mt_c_free__deps: ['$MT'],
   mt_c_free: function(id) {
-    if (id > 0 && MT.ctxs[id]) {
+    var ctx = MT.ctxs[id];
+    if (id > 0 && ctx) {
       MT.ctxs[id] = null;
       MT.freeIds.push(id);
+      var area = ctx.canvas.width * ctx.canvas.height;
+      if (MT.pool.length < 32 && MT.pooledPixels + area <= (8 << 20)) {
+        MT.pool.push(ctx);
+        MT.pooledPixels += area;
+      }
     }
   },
   mt_c_save__deps: ['$MT'],
@@ -187,6 +225,15 @@ mergeInto(LibraryManager.library, {
   mt_c_clear__deps: ['$MT'],
   mt_c_clear: function(u) {
     var c = MT.c;
+    // The page's own background (and the phone's bar above it) follow the game's.
+    if (c === MT.ctxs[0] && u !== MT.pageColour) {
+      MT.pageColour = u;
+      var css = '#' + (0x1000000 + (u >>> 8)).toString(16).slice(1);
+      document.documentElement.style.background = css;
+      document.body.style.background = css;
+      var meta = document.querySelector('meta[name=theme-color]');
+      if (meta) meta.setAttribute('content', css);
+    }
     c.save();
     c.setTransform(1, 0, 0, 1, 0, 0);
     c.globalAlpha = 1;
@@ -198,7 +245,7 @@ mergeInto(LibraryManager.library, {
   mt_c_draw__deps: ['$MT'],
   mt_c_draw: function(id, x, y) {
     var src = MT.ctxs[id];
-    if (src) MT.c.drawImage(src.canvas, x, y);
+    if (src) MT.c.drawImage(src.canvas, 0, 0, src.$w, src.$h, x, y, src.$w, src.$h);
   },
   mt_c_text__deps: ['$MT'],
   mt_c_text: function(ptr, len, x, y, px, style, u) {

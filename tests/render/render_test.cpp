@@ -206,9 +206,8 @@ class Letterbox : public RenderScene_, public ::testing::WithParamInterface<Wind
 
 TEST_P(Letterbox, ThePictureKeepsNineBySixteenWithBarsAround) {
     const auto [w, h] = GetParam();
-    // A background sprite larger than the picture, as the game's is: it must not spill into
-    // the bars.
-    Shape("bg", kGreen, 0, {}, nullptr, "background", {40, 40});
+    // Art larger than the picture must not spill into the bars.
+    Shape("bg", kGreen, 0, {}, nullptr, "square", {40, 40});
     CairoCanvas canvas(w, h);
     RenderScene(engine, canvas.GetPainter(), w, h);
 
@@ -238,6 +237,41 @@ TEST_P(Letterbox, ThePictureKeepsNineBySixteenWithBarsAround) {
     }
     if (top > 2) {
         EXPECT_TRUE(Near(canvas.PixelAt(w / 2, 0), bar)) << Describe(canvas.PixelAt(w / 2, 0));
+    }
+}
+
+TEST_P(Letterbox, BarsContinueTheBackdropWithoutASeam) {
+    const auto [w, h] = GetParam();
+    // The game's backdrop: a colour, and at night a gradient over it.
+    Shape("bg", Color(0.3f, 0.5f, 0.7f, 1), 0, {}, nullptr, "background", {13, 22});
+    Shape("gradient", kWhite, 1, {}, nullptr, "gradient", {13, 22});
+    CairoCanvas canvas(w, h);
+    RenderScene(engine, canvas.GetPainter(), w, h);
+    Camera cam = engine.MainCamera();
+    cam.SetScreenSize(w, h);
+    const Viewport v = cam.GetViewport();
+    const int left = static_cast<int>(std::ceil(v.x)), right = static_cast<int>(v.x + v.width) - 1;
+    const int top = static_cast<int>(std::ceil(v.y)), bottom = static_cast<int>(v.y + v.height) - 1;
+    // Inside and outside each edge of the picture that has a bar (a few pixels apart).
+    struct Pair {
+        int insideX, insideY, outsideX, outsideY;
+        bool hasBar;
+    };
+    const std::vector<Pair> pairs = {
+        {w / 2, top + 2, w / 2, std::max(0, top - 3), top > 3},
+        {w / 2, bottom - 2, w / 2, std::min(h - 1, bottom + 3), bottom < h - 4},
+        {left + 2, h / 2, std::max(0, left - 3), h / 2, left > 3},
+        {right - 2, h / 2, std::min(w - 1, right + 3), h / 2, right < w - 4},
+    };
+    for (const Pair& p : pairs) {
+        if (!p.hasBar) continue;
+        const Color inside = canvas.PixelAt(p.insideX, p.insideY), outside = canvas.PixelAt(p.outsideX, p.outsideY);
+        EXPECT_TRUE(Near(inside, outside, 0.03f))
+            << "at " << p.outsideX << "," << p.outsideY << ": " << Describe(outside) << " beside " << Describe(inside);
+    }
+    // The gradient shows: the bottom bar is not the top one.
+    if (top > 3) {
+        EXPECT_FALSE(Near(canvas.PixelAt(w / 2, 0), canvas.PixelAt(w / 2, h - 1), 0.03f));
     }
 }
 

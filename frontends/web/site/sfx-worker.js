@@ -2,6 +2,8 @@
 // with nothing of the page around it, asked for one sound after another.
 onmessage = function (e) {
   var url = e.data;
+  // The page has just loaded this very file: take the browser's copy rather than a new download.
+  var fetch = function (u) { return self.fetch(u, {cache: 'force-cache'}); };
   var compile = WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch(url)).catch(function () {
     return fetch(url).then(function (r) { return r.arrayBuffer(); }).then(WebAssembly.compile);
   }) : fetch(url).then(function (r) { return r.arrayBuffer(); }).then(WebAssembly.compile);
