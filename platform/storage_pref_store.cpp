@@ -1,6 +1,7 @@
 #include "platform/storage_pref_store.h"
 
 #include <charconv>
+#include <string_view>
 #include <system_error>
 
 namespace mt {
@@ -15,32 +16,65 @@ std::optional<int> ParseInt(std::string_view text) {
     return value;
 }
 
-std::string Decimal(int value) {
+void AppendDecimal(std::string& out, int value) {
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    out.append(buffer, result.ptr);
 }
 
 }  // namespace
 
-StoragePrefStore::StoragePrefStore(KeyValueStorage& storage, std::string prefix, LogFunction log)
-    : storage_(storage), prefix_(std::move(prefix)), log_(std::move(log)) {
-    const auto entries = storage_.ReadAll(prefix_);
+std::string StoragePrefStore::Encode(const std::map<std::string, int>& values) {
+    std::string text;
+    for (const auto& [key, value] : values) {
+        if (key.find('\n') != std::string::npos) continue;
+        text += key;
+        text += '=';
+        AppendDecimal(text, value);
+        text += '\n';
+    }
+    return text;
+}
+
+std::map<std::string, int> StoragePrefStore::Decode(const std::string& text, int& unreadable) {
+    std::map<std::string, int> values;
+    unreadable = 0;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (line.empty()) continue;
+        // Values are numbers, so the last '=' ends the key (a key may hold one).
+        const std::size_t equals = line.rfind('=');
+        const auto value =
+            equals == std::string_view::npos || equals == 0 ? std::nullopt : ParseInt(line.substr(equals + 1));
+        if (!value) {
+            ++unreadable;
+            continue;
+        }
+        values[std::string(line.substr(0, equals))] = *value;
+    }
+    return values;
+}
+
+StoragePrefStore::StoragePrefStore(KeyValueStorage& storage, std::string storageKey, LogFunction log)
+    : storage_(storage), storageKey_(std::move(storageKey)), log_(std::move(log)) {
+    const auto entries = storage_.ReadAll(storageKey_);
     if (!entries) {
+        isPersistent_ = false;
         LogOnce("saved progress cannot be read here; this run keeps it in memory only");
         return;
     }
-    int dropped = 0;
     for (const auto& [key, text] : *entries) {
-        if (key.size() <= prefix_.size() || key.compare(0, prefix_.size(), prefix_) != 0) continue;
-        if (const auto value = ParseInt(text)) {
-            values_[key.substr(prefix_.size())] = *value;
-        } else {
-            ++dropped;
+        if (key != storageKey_) continue;  // other keys that merely start the same way
+        int unreadable = 0;
+        values_ = Decode(text, unreadable);
+        if (unreadable > 0 && log_) {
+            std::string line = "saved progress: ";
+            AppendDecimal(line, unreadable);
+            log_(line + " unreadable value(s) ignored");
         }
-    }
-    if (dropped > 0) {
-        if (log_) log_("saved progress: " + Decimal(dropped) + " unreadable value(s) ignored");
     }
 }
 
@@ -51,19 +85,18 @@ int StoragePrefStore::GetInt(const std::string& key) const {
 
 void StoragePrefStore::SetInt(const std::string& key, int value) {
     values_[key] = value;
-    pending_[key] = value;
+    hasPending_ = true;
 }
 
 bool StoragePrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 
 void StoragePrefStore::Commit() {
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (!storage_.Write(prefix_ + it->first, Decimal(it->second))) {
-            LogOnce("progress cannot be saved here (storage full or blocked); keeping it in memory");
-            return;
-        }
-        it = pending_.erase(it);
+    if (!hasPending_ || !isPersistent_) return;
+    if (!storage_.Write(storageKey_, Encode(values_))) {
+        LogOnce("progress cannot be saved here (storage full or blocked); keeping it in memory");
+        return;
     }
+    hasPending_ = false;
     isFailing_ = false;
 }
 

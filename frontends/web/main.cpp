@@ -46,7 +46,7 @@ void LogLine(const std::string& line) { mt_web_log(line.c_str()); }
 class WebApp {
 public:
     WebApp()
-        : prefs_(storage_, "mt.p.", LogLine),
+        : prefs_(storage_, "mt.progress", LogLine),
           scores_(storage_, "mt.lb.", LogLine),
           leaderboard_(scores_, clock_),
           engine_(mt::Services{prefs_, sound_, leaderboard_, app_, clock_, random_}),

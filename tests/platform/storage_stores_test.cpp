@@ -48,55 +48,66 @@ struct Logged {
 
 // ---- Saved progress ----
 
-TEST(StoragePrefStoreTest, WritesGoOutAtCommitAndComeBackNextLaunch) {
+TEST(StoragePrefStoreTest, AFramesWritesGoOutTogetherAndComeBackNextLaunch) {
     FakeStorage storage;
-    storage.items["lb.daily"] = "1:2";  // another store's key
+    storage.items["p.lb.daily"] = "1:2";  // another store's key that starts the same way
     {
-        StoragePrefStore prefs(storage, "p.", nullptr);
+        StoragePrefStore prefs(storage, "p", nullptr);
         prefs.SetInt("coins", 120);
         prefs.SetInt("coins", 125);
         prefs.SetInt("S0", -3);
         EXPECT_EQ(prefs.GetInt("coins"), 125);
         EXPECT_EQ(storage.writes, 0) << "nothing is written before the frame's commit";
         prefs.Commit();
-        EXPECT_EQ(storage.writes, 2) << "one write per key, the latest value";
+        EXPECT_EQ(storage.writes, 1) << "the whole frame in one write";
         prefs.Commit();
-        EXPECT_EQ(storage.writes, 2) << "a commit with nothing pending writes nothing";
+        EXPECT_EQ(storage.writes, 1) << "a commit with nothing pending writes nothing";
+        prefs.SetInt("lvl", 12);
+        prefs.Commit();
     }
-    EXPECT_EQ(storage.items["p.coins"], "125");
-    StoragePrefStore again(storage, "p.", nullptr);
-    EXPECT_EQ(again.All(), (std::map<std::string, int>{{"S0", -3}, {"coins", 125}}));
-    EXPECT_FALSE(again.HasKey("lb.daily"));
-    EXPECT_FALSE(again.HasKey("daily"));
+    EXPECT_EQ(storage.items["p"], "S0=-3\ncoins=125\nlvl=12\n");
+    EXPECT_EQ(storage.items["p.lb.daily"], "1:2");
+    StoragePrefStore again(storage, "p", nullptr);
+    EXPECT_EQ(again.All(), (std::map<std::string, int>{{"S0", -3}, {"coins", 125}, {"lvl", 12}}));
 }
 
-TEST(StoragePrefStoreTest, ValuesThatAreNotWholeNumbersReadAsAbsent) {
-    FakeStorage storage;
-    const std::map<std::string, std::optional<int>> cases = {
-        {"7", 7},           {"-2147483648", INT_MIN}, {"", std::nullopt},   {"12x", std::nullopt},
-        {" 4", std::nullopt}, {"2147483648", std::nullopt},   {"1.5", std::nullopt}, {"0x10", std::nullopt},
+TEST(StoragePrefStoreTest, LinesThatDoNotReadAreLeftOut) {
+    // stored line -> the key and value it gives (none: left out)
+    const std::vector<std::pair<std::string, std::optional<std::pair<std::string, int>>>> cases = {
+        {"a=7", {{"a", 7}}},
+        {"b=-2147483648", {{"b", INT_MIN}}},
+        {"dcHigh_0=40", {{"dcHigh_0", 40}}},
+        {"odd=key=3", {{"odd=key", 3}}},
+        {"c=", std::nullopt},
+        {"d=12x", std::nullopt},
+        {"e= 4", std::nullopt},
+        {"f=2147483648", std::nullopt},
+        {"g=1.5", std::nullopt},
+        {"h=0x10", std::nullopt},
+        {"=5", std::nullopt},
+        {"no value", std::nullopt},
     };
-    int i = 0;
-    std::map<std::string, std::string> keyOf;
-    for (const auto& [text, expected] : cases) {
-        const std::string key = "k" + std::to_string(i++);
-        storage.items["p." + key] = text;
-        keyOf[text] = key;
+    std::string text;
+    std::map<std::string, int> expected;
+    for (const auto& [line, entry] : cases) {
+        text += line + "\n\n";  // empty lines are nothing
+        if (entry) expected[entry->first] = entry->second;
     }
+    FakeStorage storage;
+    storage.items["p"] = text;
     Logged log;
-    StoragePrefStore prefs(storage, "p.", log.Sink());
-    for (const auto& [text, expected] : cases) {
-        SCOPED_TRACE("stored \"" + text + "\"");
-        EXPECT_EQ(prefs.HasKey(keyOf[text]), expected.has_value());
-        EXPECT_EQ(prefs.GetInt(keyOf[text]), expected.value_or(0));
-    }
+    StoragePrefStore prefs(storage, "p", log.Sink());
+    EXPECT_EQ(prefs.All(), expected);
     EXPECT_EQ(log.lines.size(), 1u);
+    int unreadable = 0;
+    EXPECT_EQ(StoragePrefStore::Decode(StoragePrefStore::Encode(expected), unreadable), expected);
+    EXPECT_EQ(unreadable, 0);
 }
 
 TEST(StoragePrefStoreTest, RefusedWritesAreSaidOnceKeptInMemoryAndRetried) {
     FakeStorage storage;
     Logged log;
-    StoragePrefStore prefs(storage, "p.", log.Sink());
+    StoragePrefStore prefs(storage, "p", log.Sink());
     storage.isFull = true;
     prefs.SetInt("coins", 5);
     prefs.Commit();
@@ -109,8 +120,7 @@ TEST(StoragePrefStoreTest, RefusedWritesAreSaidOnceKeptInMemoryAndRetried) {
     storage.isFull = false;
     prefs.Commit();
     EXPECT_FALSE(prefs.HasPendingWrites());
-    EXPECT_EQ(storage.items["p.coins"], "5");
-    EXPECT_EQ(storage.items["p.level"], "3");
+    EXPECT_EQ(storage.items["p"], "coins=5\nlevel=3\n");
 
     storage.isFull = true;  // failing again after a success is said again
     prefs.SetInt("coins", 6);
@@ -118,15 +128,19 @@ TEST(StoragePrefStoreTest, RefusedWritesAreSaidOnceKeptInMemoryAndRetried) {
     EXPECT_EQ(log.lines.size(), 2u);
 }
 
-TEST(StoragePrefStoreTest, UnreadableStorageRunsInMemory) {
+TEST(StoragePrefStoreTest, UnreadableStorageRunsInMemoryAndLeavesTheSaveAlone) {
     FakeStorage storage;
+    storage.items["p"] = "coins=40\nlvl=20\n";
     storage.isReadable = false;
     Logged log;
-    StoragePrefStore prefs(storage, "p.", log.Sink());
+    StoragePrefStore prefs(storage, "p", log.Sink());
     EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_FALSE(prefs.IsPersistent());
     prefs.SetInt("coins", 9);
     prefs.Commit();
     EXPECT_EQ(prefs.GetInt("coins"), 9);
+    EXPECT_EQ(storage.writes, 0) << "a fresh run must not overwrite the progress it could not read";
+    EXPECT_EQ(storage.items["p"], "coins=40\nlvl=20\n");
 }
 
 // ---- Leaderboards ----

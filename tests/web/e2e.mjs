@@ -19,7 +19,7 @@ import {
     SeedNextLoad,
     State,
     StepError,
-    StorePrefix,
+    StoreKey,
     TapPlay,
     WaitForQuietBoard,
     WaitForState,
@@ -116,7 +116,7 @@ async function Main() {
         if (res.status() >= 400) problems.push(`HTTP ${res.status()} for ${res.url()}`);
     });
 
-    let prefix = null;
+    let storeKey = null;
     let played = null;
     const steps = [
         ['home', 'the home screen appears on a first visit', async () => {
@@ -124,7 +124,7 @@ async function Main() {
             await WaitReady(page);
             const s = await WaitForState(page, 'the home screen', IsHome);
             Expect(s.level === 0, `a first visit starts on the first tutorial level, got ${Describe(s)}`);
-            prefix = await StorePrefix(page);
+            storeKey = await StoreKey(page);
         }],
         ['play', 'a tap on the play button starts the level', async () => {
             await TapPlay(page);
@@ -137,7 +137,7 @@ async function Main() {
         }],
         ['played', 'a saved level is put back and plays on', async () => {
             // Leaving the page fires pagehide; the seed goes in before the next load reads the store.
-            await SeedNextLoad(context, prefix, SEEDED);
+            await SeedNextLoad(context, storeKey, SEEDED);
             await Navigate(() => page.goto(server.url));
             await WaitReady(page);
             const home = await WaitForState(page, 'the home screen', IsHome);

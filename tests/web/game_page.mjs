@@ -149,33 +149,42 @@ export async function TapPlay(page) {
     await page.touchscreen.tap(c.x, c.y);
 }
 
-// The game keeps its integers in localStorage under one prefix. It writes "update" = 8 on its
-// first launch, which tells us the prefix without hard-wiring it here.
-export async function StorePrefix(page) {
-    const prefix = await page.evaluate(() => {
+// The game keeps all its integers in one localStorage value, a "key=value" line each. It
+// writes "update" = 8 on its first launch, which tells us which value it is without
+// hard-wiring the key here.
+export async function StoreKey(page) {
+    const storeKey = await page.evaluate(() => {
         for (let i = 0; i < localStorage.length; ++i) {
             const key = localStorage.key(i);
-            if (key.endsWith('update') && localStorage.getItem(key) === '8') return key.slice(0, -'update'.length);
+            if (('\n' + localStorage.getItem(key)).includes('\nupdate=8\n')) return key;
         }
         return null;
     });
-    if (prefix === null) {
+    if (storeKey === null) {
         const keys = await page.evaluate(() => Object.keys(localStorage));
-        throw new StepError(`cannot find the game's saved "update" key in localStorage (keys: ${keys.join(', ')})`);
+        throw new StepError(`cannot find the game's saved "update" value in localStorage (keys: ${keys.join(', ')})`);
     }
-    return prefix;
+    return storeKey;
 }
 
 // Writes the values into the store before the game's next load in this context reads it (once:
-// later loads see whatever the game saved itself).
-export async function SeedNextLoad(context, prefix, values) {
+// later loads see whatever the game saved itself). Other saved values stay as they are.
+export async function SeedNextLoad(context, storeKey, values) {
     const marker = `mt-e2e-seed-${Date.now()}-${Math.random()}`;
     await context.addInitScript(
-        ([p, v, m]) => {
+        ([k, v, m]) => {
             if (sessionStorage.getItem(m) !== null) return;
             sessionStorage.setItem(m, '1');
-            for (const [key, value] of Object.entries(v)) localStorage.setItem(p + key, String(value));
+            const saved = new Map();
+            for (const line of (localStorage.getItem(k) || '').split('\n')) {
+                const at = line.lastIndexOf('=');
+                if (at > 0) saved.set(line.slice(0, at), line.slice(at + 1));
+            }
+            for (const [key, value] of Object.entries(v)) saved.set(key, String(value));
+            let text = '';
+            for (const [key, value] of saved) text += `${key}=${value}\n`;
+            localStorage.setItem(k, text);
         },
-        [prefix, values, marker],
+        [storeKey, values, marker],
     );
 }

@@ -12,7 +12,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
-import { DrawPath, FindMergePath, IsHome, IsPlaying, State, StorePrefix, SeedNextLoad, TapPlay, WaitForQuietBoard, WaitForState, WaitReady }
+import { DrawPath, FindMergePath, IsHome, IsPlaying, State, StoreKey, SeedNextLoad, TapPlay, WaitForQuietBoard, WaitForState, WaitReady }
     from '../../tests/web/game_page.mjs';
 import { LaunchChromium, PHONE } from './chromium.mjs';
 import { startServer } from './serve.mjs';
@@ -142,14 +142,14 @@ async function BusiestResolution(browser, server) {
     const cdp = await context.newCDPSession(page);
     await page.goto(server.url);
     await WaitReady(page);
-    const prefix = await StorePrefix(page);
+    const storeKey = await StoreKey(page);
     const seed = { lvl: BUSY_LEVEL, scoreMem: 1, stageAt: 0 };
     for (let r = 0; r < BUSY_ROWS; ++r) {
         BUSY_ROW.forEach((n, c) => {
             seed[`L${r * BUSY_ROW.length + c}`] = n;
         });
     }
-    await SeedNextLoad(context, prefix, seed);
+    await SeedNextLoad(context, storeKey, seed);
     await page.goto(server.url);
     await WaitReady(page);
     await WaitForState(page, 'the home screen', IsHome);
