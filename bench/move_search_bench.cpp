@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "game/block_script.h"
@@ -321,7 +320,7 @@ void BM_ReadCellsOnly(benchmark::State& state) {
         int sum = 0;
         for (Cell* cell : board.Main().allBlocks) {
             for (const auto& component : cell->Components()) {
-                if (&typeid(*component) == &typeid(blockScript)) {
+                if (component->TypeKey() == ComponentKeyOf<blockScript>()) {
                     sum += static_cast<const blockScript&>(*component).number;
                     break;
                 }

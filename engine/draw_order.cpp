@@ -30,9 +30,9 @@ DrawKey TopDrawKeyOf(const SceneObject& object) {
         hasAny = true;
     };
     for (const auto& c : object.Components()) {
-        if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) consider(s, s->sortingOrder);
-        if (auto* i = dynamic_cast<const UIImage*>(c.get())) consider(i, i->sortingOrder);
-        if (auto* t = dynamic_cast<const TextLabel*>(c.get())) consider(t, t->sortingOrder);
+        if (auto* s = ComponentCast<SpriteRenderer>(c.get())) consider(s, s->sortingOrder);
+        if (auto* i = ComponentCast<UIImage>(c.get())) consider(i, i->sortingOrder);
+        if (auto* t = ComponentCast<TextLabel>(c.get())) consider(t, t->sortingOrder);
     }
     return best;
 }
@@ -45,13 +45,13 @@ std::vector<DrawItem> CollectDrawList(const Engine& engine) {
             if (!c->enabled) continue;
             DrawItem item;
             item.object = object;
-            if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
+            if (auto* s = ComponentCast<SpriteRenderer>(c.get())) {
                 item.sprite = s;
                 item.key = DrawKeyOf(*object, s->sortingOrder);
-            } else if (auto* i = dynamic_cast<const UIImage*>(c.get())) {
+            } else if (auto* i = ComponentCast<UIImage>(c.get())) {
                 item.image = i;
                 item.key = DrawKeyOf(*object, i->sortingOrder);
-            } else if (auto* t = dynamic_cast<const TextLabel*>(c.get())) {
+            } else if (auto* t = ComponentCast<TextLabel>(c.get())) {
                 item.text = t;
                 item.key = DrawKeyOf(*object, t->sortingOrder);
             } else {

@@ -20,6 +20,16 @@ Engine::~Engine() {
     routines_.StopAll();
 }
 
+void Engine::GuardCall(std::string_view what, void (*call)(void*), void* fn) {
+    try {
+        call(fn);
+    } catch (const std::exception& e) {
+        LogFailure(what, e.what());
+    } catch (...) {
+        LogFailure(what, "unknown exception");
+    }
+}
+
 void Engine::LogFailure(std::string_view what, const char* reason) {
     log_.Write(std::string(what) + " failed: " + reason);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "camera.h"
@@ -71,13 +72,9 @@ public:
     // Runs `fn`, writing anything it throws to the log instead of letting it out.
     template <class F>
     void Guard(std::string_view what, F&& fn) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            LogFailure(what, e.what());
-        } catch (...) {
-            LogFailure(what, "unknown exception");
-        }
+        using Fn = std::remove_reference_t<F>;
+        GuardCall(what, [](void* f) { (*static_cast<Fn*>(f))(); },
+                  const_cast<void*>(static_cast<const void*>(std::addressof(fn))));
     }
 
     TweenEngine& TweenCore() { return tweens_; }
@@ -99,6 +96,8 @@ public:
     void OnComponentAdded(Component& component);
 
 private:
+    // The one place that catches for every Guard: runs call(fn) and logs what it throws.
+    void GuardCall(std::string_view what, void (*call)(void*), void* fn);
     void LogFailure(std::string_view what, const char* reason);
     void RunStarts();
     void RunUpdates();

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +46,15 @@ private:
     std::vector<std::pair<const void*, void*>> pairs_;
 };
 
+// The identity of a component type: the address of a byte of its own, one per type.
+using ComponentTypeKey = const void*;
+template <class T>
+inline constexpr char componentTypeByte = 0;
+template <class T>
+constexpr ComponentTypeKey ComponentKeyOf() noexcept {
+    return &componentTypeByte<T>;
+}
+
 class Component {
 public:
     virtual ~Component() = default;
@@ -74,6 +82,11 @@ public:
     // whose components have one.
     virtual bool HasUpdate() const { return true; }
 
+    // The exact type of this component, and whether it is a `key` (its own type or one it
+    // derives from); ComponentOf fills both in.
+    virtual ComponentTypeKey TypeKey() const noexcept = 0;
+    virtual bool IsA(ComponentTypeKey key) const noexcept { return key == ComponentKeyOf<Component>(); }
+
 private:
     friend class SceneObject;
     friend class Engine;
@@ -94,7 +107,21 @@ public:
     bool HasUpdate() const override {
         return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
     }
+    ComponentTypeKey TypeKey() const noexcept override { return ComponentKeyOf<Derived>(); }
+    bool IsA(ComponentTypeKey key) const noexcept override {
+        return key == ComponentKeyOf<Derived>() || Base::IsA(key);
+    }
 };
+
+// `c` as a T when it is one (of that type or one derived from it), otherwise nullptr.
+template <class T>
+T* ComponentCast(Component* c) noexcept {
+    return c && c->IsA(ComponentKeyOf<T>()) ? static_cast<T*>(c) : nullptr;
+}
+template <class T>
+const T* ComponentCast(const Component* c) noexcept {
+    return c && c->IsA(ComponentKeyOf<T>()) ? static_cast<const T*>(c) : nullptr;
+}
 
 struct Transform {
     Vec3 localPosition;
@@ -158,15 +185,17 @@ public:
         return ref;
     }
     // The first component that is a T. Components of exactly the type asked for are found by
-    // comparing type identities (cheap, and what nearly every lookup is); only when there is
-    // none does the lookup fall back to a cast, for components of a type derived from T.
+    // comparing type keys (cheap, and what nearly every lookup is); only when there is none
+    // does the lookup walk each component's chain of bases, for a type derived from T.
     template <class T>
-    T* GetComponent() const {
+    T* GetComponent() const noexcept {
+        static_assert(std::is_base_of_v<Component, T>);
+        constexpr ComponentTypeKey key = ComponentKeyOf<T>();
         for (const auto& c : components_) {
-            if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
+            if (c->TypeKey() == key) return static_cast<T*>(c.get());
         }
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (c->IsA(key)) return static_cast<T*>(c.get());
         }
         return nullptr;
     }

@@ -913,7 +913,9 @@ void TweenEngine::KillTarget(const void* target) {
 
 void TweenEngine::KillTargets(std::vector<const void*> targets) {
     if (targets.empty()) return;
-    std::sort(targets.begin(), targets.end());
+    // A heap sort: the web build then needs only one introsort (the search's, of numbers).
+    std::make_heap(targets.begin(), targets.end());
+    std::sort_heap(targets.begin(), targets.end());
     for (auto& tween : tweens_) {
         if (IsLive(tween.get()) && tween->HasTargetIn(targets)) tween->Kill();
     }

@@ -13,12 +13,12 @@ public:
     MemoryPrefStore() = default;
     explicit MemoryPrefStore(std::map<std::string, int> values) : values_(std::move(values)) {}
 
-    int GetInt(const std::string& key) const override {
+    int GetInt(const std::string& key) const noexcept override {
         auto it = values_.find(key);
         return it == values_.end() ? 0 : it->second;
     }
     void SetInt(const std::string& key, int value) override { values_[key] = value; }
-    bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
+    bool HasKey(const std::string& key) const noexcept override { return values_.count(key) != 0; }
     std::map<std::string, int> All() const override { return values_; }
 
 private:

@@ -10,9 +10,9 @@ class PrefStore {
 public:
     virtual ~PrefStore() = default;
     // Absent keys read as 0.
-    virtual int GetInt(const std::string& key) const = 0;
+    virtual int GetInt(const std::string& key) const noexcept = 0;
     virtual void SetInt(const std::string& key, int value) = 0;
-    virtual bool HasKey(const std::string& key) const = 0;
+    virtual bool HasKey(const std::string& key) const noexcept = 0;
     // Every key with its value (for tools and the simulator's `prefs`).
     virtual std::map<std::string, int> All() const = 0;
     // Makes every write so far durable. The engine calls it at the end of each frame and the

@@ -171,7 +171,7 @@ bool SqlitePrefStore::LoadRows(std::string& error) {
     return true;
 }
 
-int SqlitePrefStore::GetInt(const std::string& key) const {
+int SqlitePrefStore::GetInt(const std::string& key) const noexcept {
     auto it = values_.find(key);
     return it == values_.end() ? 0 : it->second;
 }
@@ -181,7 +181,7 @@ void SqlitePrefStore::SetInt(const std::string& key, int value) {
     if (IsPersistent()) pending_[key] = value;
 }
 
-bool SqlitePrefStore::HasKey(const std::string& key) const {
+bool SqlitePrefStore::HasKey(const std::string& key) const noexcept {
     return values_.count(key) != 0;
 }
 

@@ -34,9 +34,9 @@ public:
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
-    int GetInt(const std::string& key) const override;
+    int GetInt(const std::string& key) const noexcept override;
     void SetInt(const std::string& key, int value) override;
-    bool HasKey(const std::string& key) const override;
+    bool HasKey(const std::string& key) const noexcept override;
     std::map<std::string, int> All() const override;
     // Writes every pending write in one transaction; does nothing when nothing is pending. A
     // commit that fails (disk full, the file locked by another program) is rolled back, its

@@ -78,7 +78,7 @@ StoragePrefStore::StoragePrefStore(KeyValueStorage& storage, std::string storage
     }
 }
 
-int StoragePrefStore::GetInt(const std::string& key) const {
+int StoragePrefStore::GetInt(const std::string& key) const noexcept {
     const auto it = values_.find(key);
     return it == values_.end() ? 0 : it->second;
 }
@@ -88,7 +88,7 @@ void StoragePrefStore::SetInt(const std::string& key, int value) {
     hasPending_ = true;
 }
 
-bool StoragePrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool StoragePrefStore::HasKey(const std::string& key) const noexcept { return values_.count(key) != 0; }
 
 void StoragePrefStore::Commit() {
     if (!hasPending_ || !isPersistent_) return;

@@ -27,9 +27,9 @@ public:
 
     StoragePrefStore(KeyValueStorage& storage, std::string storageKey, LogFunction log);
 
-    int GetInt(const std::string& key) const override;
+    int GetInt(const std::string& key) const noexcept override;
     void SetInt(const std::string& key, int value) override;
-    bool HasKey(const std::string& key) const override;
+    bool HasKey(const std::string& key) const noexcept override;
     std::map<std::string, int> All() const override { return values_; }
     void Commit() override;
 

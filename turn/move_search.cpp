@@ -25,7 +25,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -173,7 +172,7 @@ private:
         *this = RememberedBlock{};
         if (cell) {
             for (const auto& component : cell->Components()) {
-                if (component && &typeid(*component) == &typeid(blockScript)) {
+                if (component && component->TypeKey() == ComponentKeyOf<blockScript>()) {
                     cell_ = cell;
                     serial_ = cell->Serial();
                     block_ = static_cast<const blockScript*>(component.get());

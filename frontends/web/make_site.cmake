@@ -13,11 +13,13 @@ function(export_name variable pattern)
   endif()
   set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
-export_name(RENDER "_mt_sfx_render=Module\\[\"_mt_sfx_render\"\\]=Module\\[\"asm\"\\]\\[\"([A-Za-z0-9_$]+)\"\\]")
-export_name(LENGTH "_mt_sfx_length=Module\\[\"_mt_sfx_length\"\\]=Module\\[\"asm\"\\]\\[\"([A-Za-z0-9_$]+)\"\\]")
-export_name(COUNT "_mt_sfx_count=Module\\[\"_mt_sfx_count\"\\]=Module\\[\"asm\"\\]\\[\"([A-Za-z0-9_$]+)\"\\]")
-export_name(MEMORY "wasmMemory=Module\\[\"asm\"\\]\\[\"([A-Za-z0-9_$]+)\"\\]")
-export_name(CTORS "addOnInit\\(Module\\[\"asm\"\\]\\[\"([A-Za-z0-9_$]+)\"\\]\\)")
+# The loader takes each export as `_name=asm["x"]`, the memory as `wasmMemory=asm["x"]`, calls the
+# constructors first thing in initRuntime, and lists its imports as `"x":_name`.
+export_name(RENDER "_mt_sfx_render=asm\\[\"([A-Za-z0-9_$]+)\"\\]")
+export_name(LENGTH "_mt_sfx_length=asm\\[\"([A-Za-z0-9_$]+)\"\\]")
+export_name(COUNT "_mt_sfx_count=asm\\[\"([A-Za-z0-9_$]+)\"\\]")
+export_name(MEMORY "wasmMemory=asm\\[\"([A-Za-z0-9_$]+)\"\\]")
+export_name(CTORS "function initRuntime\\(asm\\){asm\\[\"([A-Za-z0-9_$]+)\"\\]\\(\\)")
 export_name(RESIZE_HEAP "\"([A-Za-z0-9_$]+)\":_emscripten_resize_heap")
 
 foreach(name IN LISTS FILES)

@@ -16,6 +16,7 @@ mergeInto(LibraryManager.library, {
     samples: [],   // rendered samples waiting for the audio context
     voices: 0,
     isDev: false,
+    encoder: null,
     colour: function(u) {
       if (!MT.colours) MT.colours = new Map();
       var s = MT.colours.get(u);
@@ -64,6 +65,16 @@ mergeInto(LibraryManager.library, {
       }
       if (MT.audio.state !== 'running') MT.audio.resume();
     },
+    // A copy of `s` on the heap as a NUL-terminated UTF-8 string, for the caller to free.
+    cString: function(s) {
+      if (!MT.encoder) MT.encoder = new TextEncoder();
+      var bytes = MT.encoder.encode(s), ptr = _malloc(bytes.length + 1);
+      if (ptr) {
+        HEAPU8.set(bytes, ptr);
+        HEAPU8[ptr + bytes.length] = 0;
+      }
+      return ptr;
+    },
     makeBuffer: function(index, samples) {
       var b = MT.audio.createBuffer(1, samples.length, 44100);
       b.getChannelData(0).set(samples);
@@ -82,6 +93,7 @@ mergeInto(LibraryManager.library, {
       w.onmessage = function(e) {
         var d = e.data;
         if (d.done) {
+          if (d.error) console.error('merge-trails: no sounds: ' + d.error);
           w.terminate();
           return;
         }
@@ -407,6 +419,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // ---- localStorage: absent or throwing in some private modes, throwing when full ----
+  mt_web_storage_read__deps: ['$MT'],
   mt_web_storage_read: function(prefixPtr) {
     var prefix = UTF8ToString(prefixPtr);
     var n = 0;
@@ -417,11 +430,13 @@ mergeInto(LibraryManager.library, {
         if (k === null || k.lastIndexOf(prefix, 0) !== 0) continue;
         var v = s.getItem(k);
         if (v === null) continue;
-        var kp = allocateUTF8(k), vp = allocateUTF8(v);
-        _mt_web_storage_entry(kp, vp);
+        var kp = MT.cString(k), vp = MT.cString(v);
+        if (kp && vp) {
+          _mt_web_storage_entry(kp, vp);
+          n++;
+        }
         _free(kp);
         _free(vp);
-        n++;
       }
     } catch (e) {
       return -1;
