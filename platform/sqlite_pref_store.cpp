@@ -11,6 +11,7 @@ namespace mt {
 namespace {
 
 using sqlite_support::Describe;
+using sqlite_support::FinishWrite;
 using sqlite_support::PlainFileName;
 using sqlite_support::ReasonOf;
 using sqlite_support::Run;
@@ -223,17 +224,7 @@ bool SqlitePrefStore::WritePending(std::string& error) {
         code = sqlite3_step(upsert_);
         if (code != SQLITE_DONE) break;
     }
-    if (code == SQLITE_DONE || code == SQLITE_OK) code = Run(db_, "COMMIT");
-    if (code != SQLITE_OK) {
-        error = Describe(db_, code);
-    }
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    if (code != SQLITE_OK) {
-        if (sqlite3_get_autocommit(db_) == 0) Run(db_, "ROLLBACK");
-        return false;
-    }
-    return true;
+    return FinishWrite(db_, code, error, {upsert_});
 }
 
 void SqlitePrefStore::RunInMemory(const std::string& reason) {

@@ -11,6 +11,7 @@ namespace mt {
 namespace {
 
 using sqlite_support::Describe;
+using sqlite_support::FinishWrite;
 using sqlite_support::PlainFileName;
 using sqlite_support::ReasonOf;
 using sqlite_support::Run;
@@ -241,17 +242,7 @@ bool SqliteScoreBook::WritePending(std::string& error) {
             if (code != SQLITE_DONE) break;
         }
     }
-    if (code == SQLITE_DONE || code == SQLITE_OK) code = Run(db_, "COMMIT");
-    if (code != SQLITE_OK) error = Describe(db_, code);
-    for (sqlite3_stmt* statement : {insert_, trim_}) {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
-    if (code != SQLITE_OK) {
-        if (sqlite3_get_autocommit(db_) == 0) Run(db_, "ROLLBACK");
-        return false;
-    }
-    return true;
+    return FinishWrite(db_, code, error, {insert_, trim_});
 }
 
 void SqliteScoreBook::RunInMemory(const std::string& reason) {

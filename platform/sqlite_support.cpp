@@ -79,4 +79,18 @@ std::string UriPath(const std::string& path) {
     return out;
 }
 
+bool FinishWrite(sqlite3* db, int code, std::string& error, std::initializer_list<sqlite3_stmt*> statements) {
+    if (code == SQLITE_DONE || code == SQLITE_OK) code = Run(db, "COMMIT");
+    if (code != SQLITE_OK) error = Describe(db, code);
+    for (sqlite3_stmt* statement : statements) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+    if (code != SQLITE_OK) {
+        if (sqlite3_get_autocommit(db) == 0) Run(db, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace mt::sqlite_support

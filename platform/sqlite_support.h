@@ -1,9 +1,11 @@
 #pragma once
 // What the desktop's SQLite stores share: readable reasons for SQLite's result codes, running a
-// statement to its end, and the two spellings of a save file's name.
+// statement to its end, closing a write transaction, and the two spellings of a save file's name.
+#include <initializer_list>
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace mt::sqlite_support {
 
@@ -14,6 +16,10 @@ std::string Describe(sqlite3* db, int code);
 // Runs one statement without parameters to the end. `firstValue`, when given, receives the
 // first column of the first row as text.
 int Run(sqlite3* db, const char* sql, std::string* firstValue = nullptr);
+// Ends a write transaction whose steps left `code` (SQLITE_DONE or SQLITE_OK when they all
+// went through): commits it, or rolls it back and puts the reason in `error`. The statements
+// the writes used are reset and their bindings cleared either way. True when committed.
+bool FinishWrite(sqlite3* db, int code, std::string& error, std::initializer_list<sqlite3_stmt*> statements);
 // SQLite reads names beginning with "file:" as URIs; a save file's name is only ever a name.
 std::string PlainFileName(const std::string& path);
 // The path as the path part of a file: URI, with everything but letters, digits and "/-._~"
