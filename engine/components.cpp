@@ -8,6 +8,23 @@
 
 namespace mt {
 
+float Material::GetFloat(const std::string& key, float fallback) const {
+    auto it = floats.find(key);
+    return it == floats.end() ? fallback : it->second;
+}
+
+void Material::SetFloat(const std::string& key, float value) { floats[key] = value; }
+
+bool Material::HasProperty(const std::string& key) const { return floats.count(key) != 0; }
+
+float Material::GetFloat(const char* key, float fallback) const {
+    return GetFloat(std::string(key), fallback);
+}
+
+void Material::SetFloat(const char* key, float value) { SetFloat(std::string(key), value); }
+
+bool Material::HasProperty(const char* key) const { return HasProperty(std::string(key)); }
+
 Material& SpriteRenderer::MaterialInstance() {
     if (!hasInstance_ || !sharedMaterial) {
         sharedMaterial = sharedMaterial ? std::make_shared<Material>(*sharedMaterial)
@@ -16,6 +33,8 @@ Material& SpriteRenderer::MaterialInstance() {
     }
     return *sharedMaterial;
 }
+
+void TextLabel::SetText(const char* text) { SetText(std::string(text)); }
 
 void TextLabel::SetText(std::string text) {
     if (text == text_) return;

@@ -17,12 +17,13 @@ namespace mt {
 struct Material {
     std::string name;
     std::map<std::string, float> floats;
-    float GetFloat(const std::string& key, float fallback = 0) const {
-        auto it = floats.find(key);
-        return it == floats.end() ? fallback : it->second;
-    }
-    void SetFloat(const std::string& key, float value) { floats[key] = value; }
-    bool HasProperty(const std::string& key) const { return floats.count(key) != 0; }
+    float GetFloat(const std::string& key, float fallback = 0) const;
+    void SetFloat(const std::string& key, float value);
+    bool HasProperty(const std::string& key) const;
+    // The same for a name written out in the code (its string is made here, not at each call).
+    float GetFloat(const char* key, float fallback = 0) const;
+    void SetFloat(const char* key, float value);
+    bool HasProperty(const char* key) const;
 };
 
 // Something drawn: sprites, images and text share the draw order fields.
@@ -71,6 +72,7 @@ public:
 
     const std::string& Text() const { return text_; }
     void SetText(std::string text);
+    void SetText(const char* text);  // a caption written out in the code
     // Lays the text out now (the engine does it for every changed label at the end of a frame).
     void ForceLayout();
     // As last laid out.

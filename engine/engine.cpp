@@ -5,6 +5,8 @@
 
 namespace mt {
 
+void EngineLog::Write(const char* line) { Write(std::string(line)); }
+
 Engine::Engine(Services services)
     : services_(services),
       tweens_([this](const std::string& line) { log_.Write(line); }),

@@ -12,6 +12,7 @@ public:
         lines_.push_back(line);
         if (echo_) echo_(line);
     }
+    void Write(const char* line);  // a line written out in the code
     // Lines written since the last call.
     std::vector<std::string> Take() {
         std::vector<std::string> out;

@@ -202,6 +202,23 @@ Vec3 SceneObject::LossyScale() const {
     return s;
 }
 
+void* CloneMap::Find(const void* p) const noexcept {
+    for (const auto& [from, to] : pairs_) {
+        if (from == p) return to;
+    }
+    return const_cast<void*>(p);
+}
+
+Component* SceneObject::FindComponent(ComponentTypeKey key) const noexcept {
+    for (const auto& c : components_) {
+        if (c->TypeKey() == key) return c.get();
+    }
+    for (const auto& c : components_) {
+        if (c->IsA(key)) return c.get();
+    }
+    return nullptr;
+}
+
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->object_ = this;
     if (component->HasUpdate()) ++updaters_;

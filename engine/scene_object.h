@@ -36,13 +36,12 @@ public:
     // small (a cell is four objects), so a short list beats a hash table here.
     template <class T>
     T* Map(T* p) const {
-        for (const auto& [from, to] : pairs_) {
-            if (from == p) return static_cast<T*>(to);
-        }
-        return p;
+        return static_cast<T*>(Find(p));
     }
 
 private:
+    void* Find(const void* p) const noexcept;
+
     std::vector<std::pair<const void*, void*>> pairs_;
 };
 
@@ -190,14 +189,7 @@ public:
     template <class T>
     T* GetComponent() const noexcept {
         static_assert(std::is_base_of_v<Component, T>);
-        constexpr ComponentTypeKey key = ComponentKeyOf<T>();
-        for (const auto& c : components_) {
-            if (c->TypeKey() == key) return static_cast<T*>(c.get());
-        }
-        for (const auto& c : components_) {
-            if (c->IsA(key)) return static_cast<T*>(c.get());
-        }
-        return nullptr;
+        return static_cast<T*>(FindComponent(ComponentKeyOf<T>()));
     }
     template <class T>
     T* GetComponentInChildren() const {
@@ -216,6 +208,8 @@ public:
 private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> component);
+    // GetComponent's search, one copy for every type asked for.
+    Component* FindComponent(ComponentTypeKey key) const noexcept;
     void DetachFromParent();
     // Re-parents without touching the transform.
     void MoveUnder(SceneObject* parent);

@@ -309,6 +309,14 @@ double EaseValue(Ease ease, double t) {
     return t;
 }
 
+TweenId::TweenId(const char* value) : value_(std::string(value ? value : "")) {}
+TweenId::TweenId(std::string value) : value_(std::move(value)) {}
+TweenId::TweenId(const TweenId& other) = default;
+TweenId::TweenId(TweenId&& other) noexcept = default;
+TweenId& TweenId::operator=(const TweenId& other) = default;
+TweenId& TweenId::operator=(TweenId&& other) noexcept = default;
+TweenId::~TweenId() = default;
+
 std::string TweenId::ToString() const {
     if (const int* number = std::get_if<int>(&value_)) return std::to_string(*number);
     if (const std::string* text = std::get_if<std::string>(&value_)) return "\"" + *text + "\"";

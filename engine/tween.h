@@ -39,8 +39,14 @@ class TweenId {
 public:
     TweenId() = default;
     TweenId(int value) : value_(value) {}
-    TweenId(const char* value) : value_(std::string(value ? value : "")) {}
-    TweenId(std::string value) : value_(std::move(value)) {}
+    TweenId(const char* value);
+    TweenId(std::string value);
+    // Out of line: a name's string is made and dropped in one place, not at every use.
+    TweenId(const TweenId& other);
+    TweenId(TweenId&& other) noexcept;
+    TweenId& operator=(const TweenId& other);
+    TweenId& operator=(TweenId&& other) noexcept;
+    ~TweenId();
 
     bool IsSet() const { return !std::holds_alternative<std::monostate>(value_); }
     bool operator==(const TweenId&) const = default;

@@ -7,13 +7,18 @@
 namespace mt {
 
 struct GameSettings {
+    static std::array<std::string, 10> DailyLeaderboardIds() {
+        std::array<std::string, 10> ids;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            ids[i] = "merge_trails.daily_" + std::to_string(i + 1);
+        }
+        return ids;
+    }
+
     // The leaderboard of the level reached, and those of the ten daily-challenge levels (1 to 10).
     std::string levelLeaderboardId = "merge_trails.level_reached";
-    std::array<std::string, 10> dailyLeaderboardIds = {
-        "merge_trails.daily_1", "merge_trails.daily_2", "merge_trails.daily_3",
-        "merge_trails.daily_4", "merge_trails.daily_5", "merge_trails.daily_6",
-        "merge_trails.daily_7", "merge_trails.daily_8", "merge_trails.daily_9",
-        "merge_trails.daily_10"};
+    // "merge_trails.daily_1" ... "merge_trails.daily_10".
+    std::array<std::string, 10> dailyLeaderboardIds = DailyLeaderboardIds();
     std::string privacyPolicyUrl = "https://mergetrails.example/privacy";
 };
 

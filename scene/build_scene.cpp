@@ -112,11 +112,15 @@ public:
 
 private:
     // ---- Small helpers ----
+    // The ones used all over stay calls of their own (noinline): the scene is built once, and a
+    // copy in each of some hundred places would only make the download bigger.
+    [[gnu::noinline]]
     SceneObject& Make(std::string_view name, SceneObject* parent, Vec3 local = {}) {
         SceneObject& o = engine_.CreateObject(std::string(name), parent);
         o.transform.localPosition = local;
         return o;
     }
+    [[gnu::noinline]]
     SpriteRenderer& Sprite(SceneObject& o, std::string_view sprite, Vec2 size, Color color, int sort) {
         auto& s = o.AddComponent<SpriteRenderer>();
         s.sprite = sprite;
@@ -125,6 +129,7 @@ private:
         s.sortingOrder = sort;
         return s;
     }
+    [[gnu::noinline]]
     TextLabel& Text(SceneObject& o, std::string_view text, float fontSize, Color color, int sort,
                     Vec2 box) {
         auto& t = o.AddComponent<TextLabel>();
@@ -136,6 +141,7 @@ private:
         return t;
     }
     // A touchable object: its target code as local z and a collider.
+    [[gnu::noinline]]
     BoxCollider2D& Target(SceneObject& o, float targetCode, Vec2 size) {
         o.transform.localPosition.z = targetCode;
         o.layer = targetCode == code::kCell ? layout::kCellLayer : layout::kUiLayer;
@@ -143,9 +149,11 @@ private:
         col.size = size;
         return col;
     }
+    [[gnu::noinline]]
     void SetScale(SceneObject& o, float s) { o.transform.localScale = {s, s, s}; }
 
     // A popup button: a pill with a caption, on the popup's group.
+    [[gnu::noinline]]
     SceneObject& PopupButton(SceneObject& popup, std::string_view name, Vec2 at, Vec2 size,
                              float targetCode, std::string_view caption, Color fill) {
         SceneObject& b = Make(name, &popup, {at.x, at.y, 0});
@@ -155,6 +163,7 @@ private:
         Text(label, caption, 0.55f, kWhite, 4, size);
         return b;
     }
+    [[gnu::noinline]]
     SceneObject& CloseButton(SceneObject& popup, Vec2 at, float targetCode) {
         SceneObject& b = Make("closeButton", &popup, {at.x, at.y, 0});
         Sprite(b, "icon_close", {0.9f, 0.9f}, kPanelText, 3);
@@ -163,6 +172,7 @@ private:
     }
     // A popup: closed (scale 0), drawn above everything through its sorting group, with a
     // full-screen ray blocker behind its panel that swallows taps.
+    [[gnu::noinline]]
     SceneObject& Popup(std::string_view name, int sort, Vec2 panelSize) {
         SceneObject& p = Make(name, nullptr, {0, 0.5f, 0});
         p.AddComponent<SortingGroup>().sortingOrder = sort;
@@ -378,6 +388,7 @@ private:
         c_.areYouSureText = &Text(sure, "", 0.6f, WithAlpha(kScoreDay, 0), order::kUiText, {8, 0.8f});
     }
 
+    [[gnu::noinline]]
     SceneObject& Icon(int slot, std::string_view name, std::string_view sprite, Vec3 at, float shownScale,
                       float scale, float alpha, float targetCode, bool isTouchable) {
         SceneObject& icon = Make(name, nullptr, at);

@@ -87,13 +87,18 @@ constexpr int kNeighbourDy[4] = {0, -1, 1, 0};
 // An array seen by the search's hot loops, every index checked. The bounds are held here, so a
 // check is one compare (a vector's `at` loads them again after every store through a
 // reference).
+// The throw is one shared call, kept out of the loops that index.
+[[noreturn, gnu::noinline]] void ThrowIndexOutOfRange() {
+    throw std::out_of_range("move search: index out of range");
+}
+
 template <class T>
 class CheckedSpan {
 public:
     template <class Vector>
     explicit CheckedSpan(Vector& values) : data_(values.data()), size_(values.size()) {}
     T& operator[](std::size_t i) const {
-        if (i >= size_) throw std::out_of_range("move search: index out of range");
+        if (i >= size_) ThrowIndexOutOfRange();
         return data_[i];
     }
 
