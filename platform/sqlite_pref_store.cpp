@@ -97,34 +97,15 @@ void SqlitePrefStore::Open() {
 }
 
 bool SqlitePrefStore::LoadReadOnly(std::string& error) {
-    auto loadIfSaved = [&](std::string& failure) {
-        std::string tableCount;
-        const int code =
-            Run(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
-                &tableCount);
-        if (code != SQLITE_OK) {
-            failure = Describe(db_, code);
-            return false;
-        }
-        return tableCount != "1" || LoadRows(failure);
-    };
-    if (loadIfSaved(error)) return true;
-    // A write-ahead-log file cannot be read through a read-only connection when its shared
-    // memory file is missing and the folder is read-only too. Read it once more as a file
-    // nobody changes; the values are only shown, never written back.
-    values_.clear();
-    Close();
-    const std::string uri = "file:" + UriPath(path_) + "?mode=ro&immutable=1";
-    const int code =
-        sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (code != SQLITE_OK) {
-        error = Describe(db_, code);
-        return false;
-    }
-    std::string second;
-    if (loadIfSaved(second)) return true;
-    values_.clear();
-    return false;
+    const bool isLoaded = sqlite_support::LoadReadOnly(
+        db_, path_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+        [this](std::string& failure) {
+            values_.clear();
+            return LoadRows(failure);
+        },
+        [this] { Close(); }, error);
+    if (!isLoaded) values_.clear();
+    return isLoaded;
 }
 
 bool SqlitePrefStore::LoadRows(std::string& error) {

@@ -93,4 +93,28 @@ bool FinishWrite(sqlite3* db, int code, std::string& error, std::initializer_lis
     return true;
 }
 
+bool LoadReadOnly(sqlite3*& db, const std::string& path, const char* countTableSql,
+                  const std::function<bool(std::string& error)>& load, const std::function<void()>& close,
+                  std::string& error) {
+    auto loadIfSaved = [&](std::string& failure) {
+        std::string tableCount;
+        const int code = Run(db, countTableSql, &tableCount);
+        if (code != SQLITE_OK) {
+            failure = Describe(db, code);
+            return false;
+        }
+        return tableCount != "1" || load(failure);
+    };
+    if (loadIfSaved(error)) return true;
+    close();
+    const std::string uri = "file:" + UriPath(path) + "?mode=ro&immutable=1";
+    const int code = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (code != SQLITE_OK) {
+        error = Describe(db, code);
+        return false;
+    }
+    std::string second;
+    return loadIfSaved(second);
+}
+
 }  // namespace mt::sqlite_support

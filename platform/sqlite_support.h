@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop's SQLite stores share: readable reasons for SQLite's result codes, running a
 // statement to its end, closing a write transaction, and the two spellings of a save file's name.
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -20,6 +21,16 @@ int Run(sqlite3* db, const char* sql, std::string* firstValue = nullptr);
 // went through): commits it, or rolls it back and puts the reason in `error`. The statements
 // the writes used are reset and their bindings cleared either way. True when committed.
 bool FinishWrite(sqlite3* db, int code, std::string& error, std::initializer_list<sqlite3_stmt*> statements);
+// Loads a save file this run may only read, through `db` (open read-only on `path`). `load`
+// reads the rows (starting from nothing each time) when `countTableSql`, which counts the
+// store's table, finds it; a file without the table holds nothing yet. A write-ahead-log file
+// cannot be read through a read-only connection when its shared memory file is missing and the
+// folder is read-only too, so on failure `close` ends the connection and the file is read once
+// more as a file nobody changes (what it holds is only shown, never written back). False, with
+// the first reason in `error`, when neither read works.
+bool LoadReadOnly(sqlite3*& db, const std::string& path, const char* countTableSql,
+                  const std::function<bool(std::string& error)>& load, const std::function<void()>& close,
+                  std::string& error);
 // SQLite reads names beginning with "file:" as URIs; a save file's name is only ever a name.
 std::string PlainFileName(const std::string& path);
 // The path as the path part of a file: URI, with everything but letters, digits and "/-._~"
