@@ -40,7 +40,7 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmo
 # What the desktop check under a virtual screen needs.
 XVFB_PACKAGES=(xvfb xauth)
 # What the WebAssembly build of the core needs.
-WEB_PACKAGES=(emscripten node-acorn binaryen nodejs)
+WEB_PACKAGES=(emscripten node-acorn binaryen nodejs terser)
 # What the browser tests need: Debian's Chromium, driven by playwright-core from npm.
 BROWSER_PACKAGES=(chromium)
 

@@ -1,11 +1,12 @@
-# Copies the site's static files next to the game's .js and .wasm and writes the service worker
-# with a cache name taken from the contents of every file it serves, so each build that changes
-# anything is a new cache, and with each file's digest, so it can tell this build's copy of a file.
-#   cmake -DSOURCE=dir -DSITE=dir -DFILES="a;b" -P make_site.cmake
+# Copies the site's static files and the game's loader next to the game's .wasm and writes the
+# service worker with a cache name taken from the contents of every file it serves, so each build
+# that changes anything is a new cache, and with each file's digest, so it can tell this build's
+# copy of a file. With TERSER set, every served script is minified.
+#   cmake -DSOURCE=dir -DSITE=dir -DLINKED=dir [-DTERSER=path] -DFILES="a;b" -P make_site.cmake
 set(digests "")
 set(SITE_DIGESTS "")
 # The sound worker calls the WebAssembly directly, by the (minified) names the loader uses.
-file(READ ${SITE}/merge-trails.js loader)
+file(READ ${LINKED}/merge-trails.js loader)
 function(export_name variable pattern)
   string(REGEX MATCH "${pattern}" match "${loader}")
   if(NOT match)
@@ -31,6 +32,42 @@ function(strip_lines path)
   file(WRITE ${path} "${text}")
 endfunction()
 
+# Terser shortens the names a script keeps to itself (all of them with `toplevel`: the loader and
+# the workers share nothing by name with the page) and folds what it can. Debian's terser finds
+# its own modules under /usr/share/nodejs.
+if(TERSER AND NOT DEFINED ENV{NODE_PATH})
+  set(ENV{NODE_PATH} /usr/share/nodejs)
+endif()
+function(minify path)
+  if(NOT TERSER)
+    return()
+  endif()
+  execute_process(COMMAND ${TERSER} ${path} --compress passes=2 --mangle ${ARGN} -o ${path}.min
+                  RESULT_VARIABLE failed ERROR_VARIABLE errors)
+  if(failed)
+    message(FATAL_ERROR "make_site: terser failed on ${path}: ${errors}")
+  endif()
+  file(RENAME ${path}.min ${path})
+endfunction()
+
+# The page's own small script goes through the same minifier as the files.
+function(minify_inline_script path)
+  if(NOT TERSER)
+    return()
+  endif()
+  file(READ ${path} page)
+  string(REGEX MATCH "<script>\n(.*)</script>\n<script async" match "${page}")
+  if(NOT match)
+    message(FATAL_ERROR "make_site: no inline script in ${path}")
+  endif()
+  file(WRITE ${path}.script.js "${CMAKE_MATCH_1}")
+  minify(${path}.script.js)
+  file(READ ${path}.script.js script)
+  file(REMOVE ${path}.script.js)
+  string(REPLACE "${CMAKE_MATCH_1}" "${script}\n" page "${page}")
+  file(WRITE ${path} "${page}")
+endfunction()
+
 foreach(name IN LISTS FILES)
   if(name STREQUAL "sfx-worker.js")
     configure_file(${SOURCE}/${name} ${SITE}/${name} @ONLY)
@@ -40,7 +77,15 @@ foreach(name IN LISTS FILES)
   if(name MATCHES "\\.(html|js)$")
     strip_lines(${SITE}/${name})
   endif()
+  if(name MATCHES "\\.js$")
+    minify(${SITE}/${name} --toplevel)
+  elseif(name MATCHES "\\.html$")
+    minify_inline_script(${SITE}/${name})
+  endif()
 endforeach()
+file(COPY_FILE ${LINKED}/merge-trails.js ${SITE}/merge-trails.js)
+# Inside the loader every property whose name starts with `$` is the page side's own.
+minify(${SITE}/merge-trails.js --toplevel --mangle-props "regex=/^[$][A-Za-z]/")
 foreach(name IN LISTS FILES ITEMS merge-trails.js merge-trails.wasm)
   file(SHA256 ${SITE}/${name} digest)
   string(APPEND digests "${name}:${digest};")
@@ -55,3 +100,4 @@ string(SHA256 SITE_VERSION "${digests}")
 string(SUBSTRING ${SITE_VERSION} 0 16 SITE_VERSION)
 configure_file(${SOURCE}/sw.js.in ${SITE}/sw.js @ONLY)
 strip_lines(${SITE}/sw.js)
+minify(${SITE}/sw.js --toplevel)

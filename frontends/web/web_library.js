@@ -1,88 +1,89 @@
 // The page side of the web build: the canvas the painter draws on, input, storage, sound and
 // the page's life. The C++ side calls the mt_* functions below; the page calls back through
-// the exported _mt_web_* functions.
+// the exported _mt_web_* functions. Properties of the page side's own (MT's fields, the extra
+// fields it keeps on contexts) start with `$`, which lets the minifier shorten them all.
 mergeInto(LibraryManager.library, {
   $MT: {
-    ctxs: [],      // drawing targets by id; 0 is the page's canvas
-    freeIds: [],
-    pool: [],       // offscreen contexts given back, for mt_c_new to hand out again
-    pooledPixels: 0,
-    pageColour: -1,  // the packed colour the page's background has now
-    c: null,       // the target being drawn on
-    m: null,       // a context kept for measuring text
-    colours: null,  // rgba strings by packed colour
-    audio: null,
-    buffers: [],   // AudioBuffers by sound index
-    samples: [],   // rendered samples waiting for the audio context
-    voices: 0,
-    isDev: false,
-    encoder: null,
-    colour: function(u) {
-      if (!MT.colours) MT.colours = new Map();
-      var s = MT.colours.get(u);
+    $ctxs: [],      // drawing targets by id; 0 is the page's canvas
+    $freeIds: [],
+    $pool: [],       // offscreen contexts given back, for mt_c_new to hand out again
+    $pooledPixels: 0,
+    $pageColour: -1,  // the packed colour the page's background has now
+    $c: null,       // the target being drawn on
+    $m: null,       // a context kept for measuring text
+    $colours: null,  // rgba strings by packed colour
+    $audio: null,
+    $buffers: [],   // AudioBuffers by sound index
+    $samples: [],   // rendered samples waiting for the audio context
+    $voices: 0,
+    $isDev: false,
+    $encoder: null,
+    $colour: function(u) {
+      if (!MT.$colours) MT.$colours = new Map();
+      var s = MT.$colours.get(u);
       if (s === undefined) {
         s = 'rgba(' + (u >>> 24) + ',' + ((u >>> 16) & 255) + ',' + ((u >>> 8) & 255) + ',' + (u & 255) / 255 + ')';
-        if (MT.colours.size > 4096) MT.colours.clear();
-        MT.colours.set(u, s);
+        if (MT.$colours.size > 4096) MT.$colours.clear();
+        MT.$colours.set(u, s);
       }
       return s;
     },
-    font: function(style, px) {
+    $font: function(style, px) {
       return ((style & 2) ? 'italic ' : '') + ((style & 1) ? 'bold ' : '') + px + 'px sans-serif';
     },
     // Sets a canvas's font only when it changes (a canvas parses every font it is given).
-    setFont: function(c, f) {
+    $setFont: function(c, f) {
       if (c.$font !== f) {
         c.font = f;
         c.$font = f;
       }
     },
-    fit: function() {
-      var cv = MT.ctxs[0].canvas;
+    $fit: function() {
+      var cv = MT.$ctxs[0].canvas;
       var dpr = window.devicePixelRatio || 1;
       var w = Math.max(1, Math.round(window.innerWidth * dpr));
       var h = Math.max(1, Math.round(window.innerHeight * dpr));
       if (cv.width !== w || cv.height !== h) {
         cv.width = w;
         cv.height = h;
-        MT.ctxs[0].$font = null;
+        MT.$ctxs[0].$font = null;
       }
     },
     // Starts (or resumes) the audio on a user gesture, as browsers require.
-    unlockAudio: function() {
+    $unlockAudio: function() {
       var A = window.AudioContext || window.webkitAudioContext;
       if (!A) return;
-      if (!MT.audio) {
+      if (!MT.$audio) {
         try {
-          MT.audio = new A();
+          MT.$audio = new A();
         } catch (e) {
           return;
         }
-        for (var i = 0; i < MT.samples.length; i++) {
-          if (MT.samples[i]) MT.makeBuffer(i, MT.samples[i]);
+        for (var i = 0; i < MT.$samples.length; i++) {
+          if (MT.$samples[i]) MT.$makeBuffer(i, MT.$samples[i]);
         }
-        MT.samples = [];
+        MT.$samples = [];
       }
-      if (MT.audio.state !== 'running') MT.audio.resume();
+      if (MT.$audio.state !== 'running') MT.$audio.resume();
     },
     // A copy of `s` on the heap as a NUL-terminated UTF-8 string, for the caller to free.
-    cString: function(s) {
-      if (!MT.encoder) MT.encoder = new TextEncoder();
-      var bytes = MT.encoder.encode(s), ptr = _malloc(bytes.length + 1);
+    $cString: function(s) {
+      if (!MT.$encoder) MT.$encoder = new TextEncoder();
+      var bytes = MT.$encoder.encode(s), ptr = _malloc(bytes.length + 1);
       if (ptr) {
         HEAPU8.set(bytes, ptr);
         HEAPU8[ptr + bytes.length] = 0;
       }
       return ptr;
     },
-    makeBuffer: function(index, samples) {
-      var b = MT.audio.createBuffer(1, samples.length, 44100);
+    $makeBuffer: function(index, samples) {
+      var b = MT.$audio.createBuffer(1, samples.length, 44100);
       b.getChannelData(0).set(samples);
-      MT.buffers[index] = b;
+      MT.$buffers[index] = b;
     },
     // The sounds are rendered by the game's own synthesiser in a worker running this same
     // WebAssembly, so the page never waits for them.
-    startSoundWorker: function() {
+    $startSoundWorker: function() {
       if (typeof Worker === 'undefined') return;
       var w;
       try {
@@ -97,10 +98,10 @@ mergeInto(LibraryManager.library, {
           w.terminate();
           return;
         }
-        if (MT.audio) {
-          MT.makeBuffer(d.index, d.samples);
+        if (MT.$audio) {
+          MT.$makeBuffer(d.index, d.samples);
         } else {
-          MT.samples[d.index] = d.samples;
+          MT.$samples[d.index] = d.samples;
         }
       };
       w.postMessage('merge-trails.wasm');
@@ -109,14 +110,14 @@ mergeInto(LibraryManager.library, {
 
   mt_c_use__deps: ['$MT'],
   mt_c_use: function(id) {
-    MT.c = MT.ctxs[id];
+    MT.$c = MT.$ctxs[id];
   },
   // Offscreen targets come from a small pool of canvases that were given back, so a layer or a
   // picture made in the middle of a frame does not cost a new canvas and context. A canvas may be
   // larger than asked for; only its top-left w x h is drawn from (ctx.$w, ctx.$h).
   mt_c_new__deps: ['$MT'],
   mt_c_new: function(w, h) {
-    var pool = MT.pool, best = -1, bestArea = Infinity;
+    var pool = MT.$pool, best = -1, bestArea = Infinity;
     for (var i = 0; i < pool.length; i++) {
       var cv = pool[i].canvas, area = cv.width * cv.height;
       if (cv.width >= w && cv.height >= h && area < bestArea && area <= 2 * w * h + 8192) {
@@ -129,7 +130,7 @@ mergeInto(LibraryManager.library, {
       ctx = pool[best];
       pool[best] = pool[pool.length - 1];
       pool.pop();
-      MT.pooledPixels -= bestArea;
+      MT.$pooledPixels -= bestArea;
       // Back to a clear canvas with the default state (no clip, identity, alpha 1).
       if (ctx.reset) {
         ctx.reset();
@@ -150,96 +151,96 @@ mergeInto(LibraryManager.library, {
     ctx.$w = w;
     ctx.$h = h;
     ctx.$font = null;
-    var id = MT.freeIds.length ? MT.freeIds.pop() : MT.ctxs.length;
-    MT.ctxs[id] = ctx;
+    var id = MT.$freeIds.length ? MT.$freeIds.pop() : MT.$ctxs.length;
+    MT.$ctxs[id] = ctx;
     return id;
   },
   mt_c_free__deps: ['$MT'],
   mt_c_free: function(id) {
-    var ctx = MT.ctxs[id];
+    var ctx = MT.$ctxs[id];
     if (id > 0 && ctx) {
-      MT.ctxs[id] = null;
-      MT.freeIds.push(id);
+      MT.$ctxs[id] = null;
+      MT.$freeIds.push(id);
       var area = ctx.canvas.width * ctx.canvas.height;
-      if (MT.pool.length < 32 && MT.pooledPixels + area <= (8 << 20)) {
-        MT.pool.push(ctx);
-        MT.pooledPixels += area;
+      if (MT.$pool.length < 32 && MT.$pooledPixels + area <= (8 << 20)) {
+        MT.$pool.push(ctx);
+        MT.$pooledPixels += area;
       }
     }
   },
   mt_c_save__deps: ['$MT'],
   mt_c_save: function() {
-    MT.c.save();
+    MT.$c.save();
   },
   mt_c_restore__deps: ['$MT'],
   mt_c_restore: function() {
-    MT.c.restore();
-    MT.c.$font = null;
+    MT.$c.restore();
+    MT.$c.$font = null;
   },
   mt_c_transform__deps: ['$MT'],
   mt_c_transform: function(a, b, c, d, e, f) {
-    MT.c.setTransform(a, b, c, d, e, f);
+    MT.$c.setTransform(a, b, c, d, e, f);
   },
   mt_c_alpha__deps: ['$MT'],
   mt_c_alpha: function(a) {
-    MT.c.globalAlpha = a;
+    MT.$c.globalAlpha = a;
   },
   mt_c_begin__deps: ['$MT'],
   mt_c_begin: function() {
-    MT.c.beginPath();
+    MT.$c.beginPath();
   },
   mt_c_move__deps: ['$MT'],
   mt_c_move: function(x, y) {
-    MT.c.moveTo(x, y);
+    MT.$c.moveTo(x, y);
   },
   mt_c_line__deps: ['$MT'],
   mt_c_line: function(x, y) {
-    MT.c.lineTo(x, y);
+    MT.$c.lineTo(x, y);
   },
   mt_c_cubic__deps: ['$MT'],
   mt_c_cubic: function(a, b, c, d, e, f) {
-    MT.c.bezierCurveTo(a, b, c, d, e, f);
+    MT.$c.bezierCurveTo(a, b, c, d, e, f);
   },
   mt_c_arc__deps: ['$MT'],
   mt_c_arc: function(x, y, r, from, to, ccw) {
-    MT.c.arc(x, y, r, from, to, !!ccw);
+    MT.$c.arc(x, y, r, from, to, !!ccw);
   },
   mt_c_close__deps: ['$MT'],
   mt_c_close: function() {
-    MT.c.closePath();
+    MT.$c.closePath();
   },
   mt_c_fill__deps: ['$MT'],
   mt_c_fill: function(u, evenOdd) {
-    MT.c.fillStyle = MT.colour(u);
-    MT.c.fill(evenOdd ? 'evenodd' : 'nonzero');
+    MT.$c.fillStyle = MT.$colour(u);
+    MT.$c.fill(evenOdd ? 'evenodd' : 'nonzero');
   },
   mt_c_gradient__deps: ['$MT'],
   mt_c_gradient: function(x0, y0, u0, x1, y1, u1) {
-    var g = MT.c.createLinearGradient(x0, y0, x1, y1);
-    g.addColorStop(0, MT.colour(u0));
-    g.addColorStop(1, MT.colour(u1));
-    MT.c.fillStyle = g;
-    MT.c.fill();
+    var g = MT.$c.createLinearGradient(x0, y0, x1, y1);
+    g.addColorStop(0, MT.$colour(u0));
+    g.addColorStop(1, MT.$colour(u1));
+    MT.$c.fillStyle = g;
+    MT.$c.fill();
   },
   mt_c_stroke__deps: ['$MT'],
   mt_c_stroke: function(u, width, cap, join) {
-    var c = MT.c;
+    var c = MT.$c;
     c.lineWidth = width;
     c.lineCap = cap === 0 ? 'butt' : cap === 2 ? 'square' : 'round';
     c.lineJoin = join === 0 ? 'miter' : join === 2 ? 'bevel' : 'round';
-    c.strokeStyle = MT.colour(u);
+    c.strokeStyle = MT.$colour(u);
     c.stroke();
   },
   mt_c_clip__deps: ['$MT'],
   mt_c_clip: function(evenOdd) {
-    MT.c.clip(evenOdd ? 'evenodd' : 'nonzero');
+    MT.$c.clip(evenOdd ? 'evenodd' : 'nonzero');
   },
   mt_c_clear__deps: ['$MT'],
   mt_c_clear: function(u) {
-    var c = MT.c;
+    var c = MT.$c;
     // The page's own background (and the phone's bar above it) follow the game's.
-    if (c === MT.ctxs[0] && u !== MT.pageColour) {
-      MT.pageColour = u;
+    if (c === MT.$ctxs[0] && u !== MT.$pageColour) {
+      MT.$pageColour = u;
       var css = '#' + (0x1000000 + (u >>> 8)).toString(16).slice(1);
       document.documentElement.style.background = css;
       document.body.style.background = css;
@@ -250,33 +251,33 @@ mergeInto(LibraryManager.library, {
     c.setTransform(1, 0, 0, 1, 0, 0);
     c.globalAlpha = 1;
     c.globalCompositeOperation = 'copy';
-    c.fillStyle = MT.colour(u);
+    c.fillStyle = MT.$colour(u);
     c.fillRect(0, 0, c.canvas.width, c.canvas.height);
     c.restore();
   },
   mt_c_draw__deps: ['$MT'],
   mt_c_draw: function(id, x, y) {
-    var src = MT.ctxs[id];
-    if (src) MT.c.drawImage(src.canvas, 0, 0, src.$w, src.$h, x, y, src.$w, src.$h);
+    var src = MT.$ctxs[id];
+    if (src) MT.$c.drawImage(src.canvas, 0, 0, src.$w, src.$h, x, y, src.$w, src.$h);
   },
   mt_c_text__deps: ['$MT'],
   mt_c_text: function(ptr, len, x, y, px, style, u) {
-    var c = MT.c;
-    MT.setFont(c, MT.font(style, px));
-    c.fillStyle = MT.colour(u);
+    var c = MT.$c;
+    MT.$setFont(c, MT.$font(style, px));
+    c.fillStyle = MT.$colour(u);
     c.fillText(UTF8ToString(ptr, len), x, y);
   },
   // The advance of a run at a size of 1.
   mt_c_measure__deps: ['$MT'],
   mt_c_measure: function(ptr, len, style) {
-    MT.setFont(MT.m, MT.font(style, 100));
-    return MT.m.measureText(UTF8ToString(ptr, len)).width / 100;
+    MT.$setFont(MT.$m, MT.$font(style, 100));
+    return MT.$m.measureText(UTF8ToString(ptr, len)).width / 100;
   },
   // The font's ascent and descent at a size of 1, into two floats at `out`.
   mt_c_font_box__deps: ['$MT'],
   mt_c_font_box: function(style, out) {
-    MT.setFont(MT.m, MT.font(style, 100));
-    var t = MT.m.measureText('Hg');
+    MT.$setFont(MT.$m, MT.$font(style, 100));
+    var t = MT.$m.measureText('Hg');
     var a = t.fontBoundingBoxAscent, d = t.fontBoundingBoxDescent;
     HEAPF32[out >> 2] = a > 0 ? a / 100 : 0.93;
     HEAPF32[(out >> 2) + 1] = d > 0 ? d / 100 : 0.24;
@@ -286,13 +287,13 @@ mergeInto(LibraryManager.library, {
   mt_web_start__deps: ['$MT'],
   mt_web_start: function() {
     var cv = document.getElementById('game');
-    MT.ctxs[0] = cv.getContext('2d', {alpha: false});
+    MT.$ctxs[0] = cv.getContext('2d', {alpha: false});
     var m = document.createElement('canvas');
     m.width = m.height = 1;
-    MT.m = m.getContext('2d');
-    MT.isDev = /[?&]dev\b/.test(location.search);
-    MT.fit();
-    window.addEventListener('resize', MT.fit);
+    MT.$m = m.getContext('2d');
+    MT.$isDev = /[?&]dev\b/.test(location.search);
+    MT.$fit();
+    window.addEventListener('resize', MT.$fit);
 
     // Touch and mouse are the finger; the page never scrolls or zooms.
     var toPixels = function(e) {
@@ -307,7 +308,7 @@ mergeInto(LibraryManager.library, {
           var t = e.changedTouches[i], p = toPixels(t);
           _mt_web_pointer(kind, (t.identifier & 0x3fffffff) + 1, p[0], p[1]);
         }
-        if (kind >= 2) MT.unlockAudio();
+        if (kind >= 2) MT.$unlockAudio();
       };
     };
     var opts = {passive: false};
@@ -322,7 +323,7 @@ mergeInto(LibraryManager.library, {
       isMouseDown = true;
       var p = toPixels(e);
       _mt_web_pointer(0, 0, p[0], p[1]);
-      MT.unlockAudio();
+      MT.$unlockAudio();
     });
     window.addEventListener('mousemove', function(e) {
       if (!isMouseDown) return;
@@ -343,8 +344,8 @@ mergeInto(LibraryManager.library, {
       if (e.repeat) return;
       var k = e.key;
       var code = k === 'Escape' ? 3 : (k === 'g' || k === 'G') ? 2 :
-                 MT.isDev && (k === 'k' || k === 'K') ? 0 : MT.isDev && (k === 'r' || k === 'R') ? 1 : -1;
-      MT.unlockAudio();
+                 MT.$isDev && (k === 'k' || k === 'K') ? 0 : MT.$isDev && (k === 'r' || k === 'R') ? 1 : -1;
+      MT.$unlockAudio();
       if (code < 0) return;
       e.preventDefault();
       _mt_web_key(code);
@@ -384,8 +385,8 @@ mergeInto(LibraryManager.library, {
   // The canvas's size in pixels, width << 16 | height, after following the window.
   mt_web_size__deps: ['$MT'],
   mt_web_size: function() {
-    MT.fit();
-    var cv = MT.ctxs[0].canvas;
+    MT.$fit();
+    var cv = MT.$ctxs[0].canvas;
     return (cv.width << 16) | cv.height;
   },
   mt_web_css_scale: function() {
@@ -402,8 +403,8 @@ mergeInto(LibraryManager.library, {
     if (times.length > 2000) times.splice(0, times.length - 2000);
     if (!mt.firstFrameMs) {
       mt.firstFrameMs = now;
-      if (mt.$ready) mt.$ready();
-      setTimeout(MT.startSoundWorker, 0);
+      if (mt.resolveReady) mt.resolveReady();
+      setTimeout(MT.$startSoundWorker, 0);
     }
   },
   mt_web_log: function(ptr) {
@@ -411,7 +412,7 @@ mergeInto(LibraryManager.library, {
   },
   mt_web_is_dev__deps: ['$MT'],
   mt_web_is_dev: function() {
-    return MT.isDev ? 1 : 0;
+    return MT.$isDev ? 1 : 0;
   },
   mt_web_open_url: function(ptr) {
     var url = UTF8ToString(ptr);
@@ -430,7 +431,7 @@ mergeInto(LibraryManager.library, {
         if (k === null || k.lastIndexOf(prefix, 0) !== 0) continue;
         var v = s.getItem(k);
         if (v === null) continue;
-        var kp = MT.cString(k), vp = MT.cString(v);
+        var kp = MT.$cString(k), vp = MT.$cString(v);
         if (kp && vp) {
           _mt_web_storage_entry(kp, vp);
           n++;
@@ -455,8 +456,8 @@ mergeInto(LibraryManager.library, {
   // ---- Sound ----
   mt_audio_play__deps: ['$MT'],
   mt_audio_play: function(index, gain, pan, loop, rate) {
-    var a = MT.audio, b = MT.buffers[index];
-    if (!a || !b || a.state !== 'running' || MT.voices >= 15) return;
+    var a = MT.$audio, b = MT.$buffers[index];
+    if (!a || !b || a.state !== 'running' || MT.$voices >= 15) return;
     var src = a.createBufferSource();
     src.buffer = b;
     src.playbackRate.value = rate;
@@ -475,8 +476,8 @@ mergeInto(LibraryManager.library, {
     }
     node.connect(a.destination);
     if (loop !== 0) src.loop = true;
-    MT.voices++;
-    src.onended = function() { MT.voices--; };
+    MT.$voices++;
+    src.onended = function() { MT.$voices--; };
     src.start();
     if (loop > 0) src.stop(a.currentTime + b.duration * (loop + 1) / rate);
   }
