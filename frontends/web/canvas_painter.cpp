@@ -104,15 +104,6 @@ const std::array<float, 2>& CanvasTextCache::Box(int style) {
 
 // ---- Pictures ----
 
-std::size_t CanvasPictureCache::KeyHash::operator()(const Key& k) const {
-    std::size_t h = std::hash<std::uint64_t>{}(k.source);
-    for (std::size_t v : {static_cast<std::size_t>(k.width), static_cast<std::size_t>(k.height),
-                          static_cast<std::size_t>((k.phaseX & 0xFF) | ((k.phaseY & 0xFF) << 8))}) {
-        h ^= v + 0x9e3779b9u + (h << 6) + (h >> 2);
-    }
-    return h;
-}
-
 CanvasPictureCache::~CanvasPictureCache() {
     for (const Entry& e : order_) mt_c_free(e.canvasId);
 }

@@ -15,10 +15,11 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <tuple>
 #include <vector>
 
 #include "render/painter.h"
@@ -44,7 +45,8 @@ private:
     const std::array<float, 2>& Box(int style);
     using List = std::list<std::pair<std::string, float>>;
     List order_;  // most recently used first; keys carry the style as their first byte
-    std::unordered_map<std::string_view, List::iterator> runs_;
+    // Ordered maps: lookups here are few per frame, and a tree spares the download a hash table.
+    std::map<std::string_view, List::iterator> runs_;
     std::array<std::array<float, 2>, 4> boxes_{};
     std::array<bool, 4> hasBox_{};
 };
@@ -64,13 +66,8 @@ public:
         std::uint64_t source;
         std::int32_t width, height;  // pixel size of the bounds, in 1/64 px
         std::int8_t phaseX, phaseY;  // sub-pixel position, in 1/4 px
-        bool operator==(const Key& o) const {
-            return source == o.source && width == o.width && height == o.height && phaseX == o.phaseX &&
-                   phaseY == o.phaseY;
-        }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
+        auto Tied() const { return std::tie(source, width, height, phaseX, phaseY); }
+        bool operator<(const Key& o) const { return Tied() < o.Tied(); }
     };
     // The canvas id, or 0 when the picture is not kept.
     int Find(const Key& key);
@@ -87,8 +84,8 @@ private:
     };
     using List = std::list<Entry>;
     List order_;
-    std::unordered_map<Key, List::iterator, KeyHash> entries_;
-    std::unordered_map<Key, List::iterator, KeyHash> seen_;  // keys only (one map type keeps the code small)
+    std::map<Key, List::iterator> entries_;
+    std::map<Key, List::iterator> seen_;  // keys only (one map type keeps the code small)
     std::size_t bytes_ = 0;
 };
 
