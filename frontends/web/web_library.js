@@ -378,7 +378,11 @@ mergeInto(LibraryManager.library, {
         level: f[p + 2],
         score: f[p + 3],
         playButton: rect(p + 4),
-        cells: cells
+        cells: cells,
+        // Sounds rendered by the worker so far (kept as buffers, or waiting for the audio to
+        // start), and how many the game has.
+        sounds: MT.$buffers.concat(MT.$samples).filter(Boolean).length,
+        soundCount: _mt_sfx_count()
       };
     };
   },

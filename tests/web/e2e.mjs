@@ -124,6 +124,9 @@ async function Main() {
             await WaitReady(page);
             const s = await WaitForState(page, 'the home screen', IsHome);
             Expect(s.level === 0, `a first visit starts on the first tutorial level, got ${Describe(s)}`);
+            // The sound worker runs the same (minified) WebAssembly by its export names.
+            const sounds = await WaitForState(page, 'every sound rendered', (t) => t.soundCount > 0 && t.sounds === t.soundCount);
+            Expect(sounds.soundCount === 15, `the game has ${sounds.soundCount} sounds, not 15`);
             storeKey = await StoreKey(page);
         }],
         ['play', 'a tap on the play button starts the level', async () => {
