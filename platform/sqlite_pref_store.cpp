@@ -10,6 +10,7 @@
 namespace mt {
 namespace {
 
+using sqlite_support::BeginWrite;
 using sqlite_support::Describe;
 using sqlite_support::FinishWrite;
 using sqlite_support::PlainFileName;
@@ -175,29 +176,21 @@ void SqlitePrefStore::Commit() {
     if (!IsPersistent() || pending_.empty()) return;
     std::string error;
     if (!WritePending(error)) {
-        if (!isCommitFailing_) {
-            isCommitFailing_ = true;
+        if (failingWrites_.Failed(db_)) {
             Log("Saved progress '" + path_ + "' could not be written (" + error +
                 "); keeping the changes and trying again.");
-            // Retries must not stall every frame for the whole lock timeout.
-            sqlite3_busy_timeout(db_, 0);
         }
         return;
     }
     pending_.clear();
-    if (isCommitFailing_) {
-        isCommitFailing_ = false;
-        sqlite3_busy_timeout(db_, kBusyTimeoutMillis);
+    if (failingWrites_.Succeeded(db_, kBusyTimeoutMillis)) {
         Log("Saved progress '" + path_ + "' is being written again.");
     }
 }
 
 bool SqlitePrefStore::WritePending(std::string& error) {
-    int code = Run(db_, "BEGIN IMMEDIATE");
-    if (code != SQLITE_OK) {
-        error = Describe(db_, code);
-        return false;
-    }
+    if (!BeginWrite(db_, error)) return false;
+    int code = SQLITE_DONE;
     for (const auto& [key, value] : pending_) {
         sqlite3_reset(upsert_);
         sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/pref_store.h"
+#include "platform/sqlite_support.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -70,7 +71,7 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     std::map<std::string, int> values_;
     std::map<std::string, int> pending_;  // latest value of each key set since the last commit
-    bool isCommitFailing_ = false;
+    sqlite_support::FailingWrites failingWrites_;
 };
 
 }  // namespace mt

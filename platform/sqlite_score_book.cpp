@@ -10,6 +10,7 @@
 namespace mt {
 namespace {
 
+using sqlite_support::BeginWrite;
 using sqlite_support::Describe;
 using sqlite_support::FinishWrite;
 using sqlite_support::PlainFileName;
@@ -182,29 +183,21 @@ void SqliteScoreBook::Flush() {
     if (!IsPersistent() || pending_.empty()) return;
     std::string error;
     if (!WritePending(error)) {
-        if (!isWriteFailing_) {
-            isWriteFailing_ = true;
+        if (failingWrites_.Failed(db_)) {
             Log("Leaderboards '" + path_ + "' could not be written (" + error +
                 "); keeping the scores and trying again with the next one.");
-            // Retries must not stall a frame for the whole lock timeout.
-            sqlite3_busy_timeout(db_, 0);
         }
         return;
     }
     pending_.clear();
-    if (isWriteFailing_) {
-        isWriteFailing_ = false;
-        sqlite3_busy_timeout(db_, kBusyTimeoutMillis);
+    if (failingWrites_.Succeeded(db_, kBusyTimeoutMillis)) {
         Log("Leaderboards '" + path_ + "' are being written again.");
     }
 }
 
 bool SqliteScoreBook::WritePending(std::string& error) {
-    int code = Run(db_, "BEGIN IMMEDIATE");
-    if (code != SQLITE_OK) {
-        error = Describe(db_, code);
-        return false;
-    }
+    if (!BeginWrite(db_, error)) return false;
+    int code = SQLITE_DONE;
     std::set<std::string> touched;
     for (const auto& [board, entry] : pending_) {
         sqlite3_reset(insert_);

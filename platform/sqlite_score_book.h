@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/score_book.h"
+#include "platform/sqlite_support.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -71,7 +72,7 @@ private:
     sqlite3_stmt* trim_ = nullptr;
     std::map<std::string, std::vector<ScoreEntry>> boards_;
     std::vector<std::pair<std::string, ScoreEntry>> pending_;  // kept, not yet in the file
-    bool isWriteFailing_ = false;
+    sqlite_support::FailingWrites failingWrites_;
 };
 
 }  // namespace mt

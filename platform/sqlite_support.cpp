@@ -79,6 +79,13 @@ std::string UriPath(const std::string& path) {
     return out;
 }
 
+bool BeginWrite(sqlite3* db, std::string& error) {
+    const int code = Run(db, "BEGIN IMMEDIATE");
+    if (code == SQLITE_OK) return true;
+    error = Describe(db, code);
+    return false;
+}
+
 bool FinishWrite(sqlite3* db, int code, std::string& error, std::initializer_list<sqlite3_stmt*> statements) {
     if (code == SQLITE_DONE || code == SQLITE_OK) code = Run(db, "COMMIT");
     if (code != SQLITE_OK) error = Describe(db, code);
@@ -90,6 +97,20 @@ bool FinishWrite(sqlite3* db, int code, std::string& error, std::initializer_lis
         if (sqlite3_get_autocommit(db) == 0) Run(db, "ROLLBACK");
         return false;
     }
+    return true;
+}
+
+bool FailingWrites::Failed(sqlite3* db) {
+    if (isFailing_) return false;
+    isFailing_ = true;
+    sqlite3_busy_timeout(db, 0);
+    return true;
+}
+
+bool FailingWrites::Succeeded(sqlite3* db, int busyTimeoutMillis) {
+    if (!isFailing_) return false;
+    isFailing_ = false;
+    sqlite3_busy_timeout(db, busyTimeoutMillis);
     return true;
 }
 

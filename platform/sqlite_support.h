@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop's SQLite stores share: readable reasons for SQLite's result codes, running a
-// statement to its end, closing a write transaction, and the two spellings of a save file's name.
+// statement to its end, opening and closing a write transaction, keeping track of failing writes,
+// and the two spellings of a save file's name.
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -17,6 +18,9 @@ std::string Describe(sqlite3* db, int code);
 // Runs one statement without parameters to the end. `firstValue`, when given, receives the
 // first column of the first row as text.
 int Run(sqlite3* db, const char* sql, std::string* firstValue = nullptr);
+// Opens a write transaction, taking the file's write lock at once. False, with the reason in
+// `error`, when it cannot.
+bool BeginWrite(sqlite3* db, std::string& error);
 // Ends a write transaction whose steps left `code` (SQLITE_DONE or SQLITE_OK when they all
 // went through): commits it, or rolls it back and puts the reason in `error`. The statements
 // the writes used are reset and their bindings cleared either way. True when committed.
@@ -31,6 +35,19 @@ bool FinishWrite(sqlite3* db, int code, std::string& error, std::initializer_lis
 bool LoadReadOnly(sqlite3*& db, const std::string& path, const char* countTableSql,
                   const std::function<bool(std::string& error)>& load, const std::function<void()>& close,
                   std::string& error);
+// A store's run of failed writes. The first failure of a run is the one to log, and from then on
+// retries do not wait for another program's lock (they come every frame); the first write that
+// goes through ends the run, logged too, and puts the lock wait back.
+class FailingWrites {
+public:
+    // After a write that failed: true when it starts a run.
+    bool Failed(sqlite3* db);
+    // After a write that went through: true when it ends a run.
+    bool Succeeded(sqlite3* db, int busyTimeoutMillis);
+
+private:
+    bool isFailing_ = false;
+};
 // SQLite reads names beginning with "file:" as URIs; a save file's name is only ever a name.
 std::string PlainFileName(const std::string& path);
 // The path as the path part of a file: URI, with everything but letters, digits and "/-._~"
