@@ -1,6 +1,7 @@
 #pragma once
 // Small value types shared by the whole engine: vectors and colours.
 #include <cmath>
+#include <limits>
 
 namespace mt {
 
@@ -40,6 +41,15 @@ struct Color {
 
 inline constexpr Color kWhite{1, 1, 1, 1};
 inline constexpr Color kClear{0, 0, 0, 0};
+
+// a + b for counters (coins, points, seconds): past the largest int the sum stays there, below
+// the smallest it stays there, instead of wrapping round.
+constexpr int AddSaturating(int a, long long b) {
+    const long long sum = static_cast<long long>(a) + b;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
 
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) {

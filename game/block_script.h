@@ -6,6 +6,13 @@ namespace mt {
 
 class MainScript;
 
+// The largest number a cell can hold: merging goes on past 2048 (4096, 8192, ...) up to 2^30;
+// a doubling beyond that keeps 2^30.
+inline constexpr int kMaxCellNumber = 1 << 30;
+
+// A number a cell can hold: a power of two from 2 to kMaxCellNumber.
+constexpr bool IsCellNumber(int n) { return n >= 2 && n <= kMaxCellNumber && (n & (n - 1)) == 0; }
+
 class blockScript : public ComponentOf<blockScript> {
 public:
     // The uniform scale of a cell on the board; a cleaned cell is flat (height 0) until a tween

@@ -152,8 +152,16 @@ Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(Buil
 
 Game::~Game() { engine_.GetServices().leaderboard.SetShowHandler(nullptr); }
 
-void Game::OnPause() { main_->OnApplicationPause(true); }
-void Game::OnResume() { main_->OnApplicationPause(false); }
-void Game::OnQuit() { main_->OnApplicationQuit(); }
+// What the platform reports runs outside the frame, so it gets the frame's guard: a fault is
+// logged and the app carries on (or quits) instead of aborting.
+void Game::OnPause() {
+    engine_.Guard("Pause", [this] { main_->OnApplicationPause(true); });
+}
+void Game::OnResume() {
+    engine_.Guard("Resume", [this] { main_->OnApplicationPause(false); });
+}
+void Game::OnQuit() {
+    engine_.Guard("Quit", [this] { main_->OnApplicationQuit(); });
+}
 
 }  // namespace mt

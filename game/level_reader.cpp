@@ -81,11 +81,16 @@ bool LevelReader::BuildRow(const std::string& line, bool isFirstRow) {
 void LevelReader::CreateLevel() {
     MainScript& m = Main();
     PrefStore& prefs = m.Prefs();
+    isLevelChanging = false;
     currentStage = 0;
-    if (m.initialise && prefs.HasKey("stageAt") && !m.isUpdate) currentStage = prefs.GetInt("stageAt");
+    if (m.initialise && prefs.HasKey("stageAt") && !m.isUpdate) {
+        // A stage the level has (a stored stage past the last could never be completed).
+        const int stored = prefs.GetInt("stageAt");
+        currentStage = m.CheckStoredValue("stageAt", 0, stored >= 0 && stored < StagesOf(levelNum));
+    }
     for (int i = 0; i <= currentStage; ++i) {
         const std::string key = "S" + std::to_string(i);
-        stageTimes.push_back(prefs.HasKey(key) ? prefs.GetInt(key) : 0);
+        stageTimes.push_back(prefs.HasKey(key) ? m.CheckStoredValue(key, 0, prefs.GetInt(key) >= 0) : 0);
     }
     m.ClearForNextLevel();
     m.levelNumber = levelNum;
@@ -145,6 +150,9 @@ void LevelReader::CreateLevel() {
         if (line >= dataLines.size()) break;  // the document ends: so does the board
         if (!BuildRow(dataLines[line], r == 0)) break;
     }
+    // The new cells take their places now, not at the end of the frame: the spawns and the move
+    // search below read the board as the player will see it.
+    if (auto* grid = level ? level->GetComponent<GridLayout>() : nullptr) grid->ForceLayout();
 
     if (m.initialise) {
         m.LoadData();
@@ -172,6 +180,19 @@ void LevelReader::CreateLevel() {
     } else if (m.gameScreen == GameScreen::AtPlay) {
         m.TutorialHelp();
     }
+}
+
+int LevelReader::StagesOf(int levelNumber) const {
+    const int header = FindHeaderLine(dataLines, MapLevelNumber(levelNumber, levelsCount, Main().tutorialLevelsCount));
+    if (header < 0) return 1;
+    const std::vector<std::string> fields = SplitHeaderFields(dataLines.at(static_cast<std::size_t>(header)));
+    const int divisor = ParseIntOrZero(fields.size() > 1 ? fields[1] : "");
+    const int fixedTarget = ParseIntOrZero(fields.size() > 2 ? fields[2] : "");
+    return LevelStageSplit(levelNumber, divisor, fixedTarget).stages;
+}
+
+void LevelReader::CreatePendingLevel() {
+    if (isLevelChanging) CreateLevel();
 }
 
 void LevelReader::NextLevelStart(int l) { GetEngine().StartRoutine(NextLevel(l), this); }

@@ -23,6 +23,9 @@ public:
     std::vector<int> stageTimes;
     float timer = 0;
     bool tipActive = false;
+    // From the start of the level routine until the next board is built: the board on screen
+    // is no longer the level being played, so saves leave the stored level alone.
+    bool isLevelChanging = false;
     SceneObject* pool = nullptr;
     SceneObject* level = nullptr;
     SceneObject* tip_1 = nullptr;
@@ -33,7 +36,12 @@ public:
 
     // Builds the board of level `levelNum`.
     void CreateLevel();
+    // The board the level routine is waiting for (the rate popup closed); nothing when it has
+    // been built already.
+    void CreatePendingLevel();
     void ChangeBGCol();
+    // How many stages the player's level number `levelNumber` has.
+    int StagesOf(int levelNumber) const;
     void SetStageTarget();
 
     // The routine that leads to level `lvl` and builds its board.

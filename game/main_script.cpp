@@ -1,6 +1,7 @@
 // The controller's state, its start-up sequence, and the colour rule of the board cells.
 #include "game/main_script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -57,10 +58,18 @@ Color MainScript::EmptyCellColour() const { return isNightMode ? nightGridCol : 
 Color MainScript::FillColour(int number) const {
     // log2 in floating point, truncated: exact for powers of two.
     const int k = number > 0 ? static_cast<int>(std::log2(static_cast<double>(number))) : 0;
-    if (k < 1 || k > static_cast<int>(blockColours.size())) {
-        throw std::out_of_range("no block colour for " + std::to_string(number));
+    if (k < 1 || blockColours.empty()) throw std::out_of_range("no block colour for " + std::to_string(number));
+    // Past 2048 the palette's last colour goes on.
+    const std::size_t entry = std::min(static_cast<std::size_t>(k - 1), blockColours.size() - 1);
+    return blockColours[entry];
+}
+
+int MainScript::Doubled(int number) {
+    if (number >= kMaxCellNumber) {
+        Log().Write("A cell of " + std::to_string(number) + " cannot double: it stays " + std::to_string(kMaxCellNumber));
+        return kMaxCellNumber;
     }
-    return blockColours[static_cast<std::size_t>(k - 1)];
+    return number * 2;
 }
 
 Color MainScript::NumberTextColour(int number) const {
@@ -123,6 +132,8 @@ void MainScript::Start() {
     // 15.
     congratTexts.assign(kCongratTexts.begin(), kCongratTexts.end());
     comboTexts.assign(kComboTexts.begin(), kComboTexts.end());
+    // Values the game never writes are put right before anything reads them.
+    CheckStoredValues();
     // 16-17.
     if (prefs.HasKey("soundOff") && prefs.GetInt("soundOff") == 1) SoundOnOff();
     noOfBases = 10;
@@ -182,6 +193,10 @@ void MainScript::ClearForNextLevel() {
         Tween().Scale(*gameOverText, 0, 0.3);
     }
     SetLevelCaption();
+    // The cells go back to the pool: a path being drawn on them (a level changing under the
+    // finger) is forgotten with them.
+    DropLivePath();
+    changeTiles.clear();
     completedPaths.clear();
     for (auto& slot : allComboPaths) slot.clear();
     for (auto& slot : comboBlocks) slot.clear();

@@ -74,6 +74,8 @@ public:
     bool isNightMode = false;
     bool isAndroid = false;
     bool isSpawning4s = false;
+    // A paid board reset waits while its stars' coins fly: saves store the level's start.
+    bool isResetPending = false;
 
     // --- Scores, counters and constants
     int levelNumber = 0;
@@ -81,6 +83,8 @@ public:
     int targetScore = 0;
     int scores = 0;
     int lastTurnScore = 0;
+    // The stage in play when the resolving turn began (what a save during the turn stores).
+    int lastTurnStage = 0;
     int comboMultiplier = 0;
     int noOfBases = 0;
     int fillCount = 0;
@@ -194,8 +198,11 @@ public:
     // --- Board cells and colours (board cells)
     // The colour of an empty cell in the current theme.
     Color EmptyCellColour() const;
-    // The fill of a numbered cell: blockColours[log2(number) - 1] (checked: throws out of range).
+    // The fill of a numbered cell: blockColours[log2(number) - 1], the palette's last colour from
+    // 4096 on (checked: throws out of range for a number below 2).
     Color FillColour(int number) const;
+    // Twice the number, for a cell or a mover that doubles; 2^30 stays 2^30 (logged).
+    int Doubled(int number);
     // The number's text colour.
     Color NumberTextColour(int number) const;
     void ResetBlockColour(Cell* cell);
@@ -248,6 +255,8 @@ public:
     void FindSafeSpawns();
     void ResetPathing(Cell* cell);
     void UndoMoves(bool backToMenu);
+    // Forgets the path being drawn and an armed long press (their cells are freed by the caller).
+    void DropLivePath();
     void RewardedAdRemoveTiles();
     void HelpShakeTiles();
     Routine ResetMap();
@@ -278,9 +287,17 @@ public:
     // The next stage begins on the same board.
     void NextStage();
     void RatePopupAppear();
-    // Puts a saved number back on a cell (the colour rule applied by hand); a number the
-    // palette has no colour for leaves the cell empty and is logged.
+    // Puts a saved number back on a cell (the colour rule applied by hand); 0 empties it, and
+    // a number no cell can hold leaves it empty, logged, with the key rewritten to 0.
     void RestoreCell(Cell* cell, int value, const std::string& key);
+    // Every cell whose key (prefix + index) the store holds gets its saved number.
+    void RestoreBoard(const std::vector<Cell*>& cells, const char* prefix);
+    // Stored values the game never writes (edited by hand, or written by another program) are
+    // replaced by their defaults before anything reads them: the key is rewritten, and logged.
+    void CheckStoredValues();
+    // The stored value of `key`, or, when it is present and not `isValid`, `fallback`
+    // (rewritten, and logged).
+    int CheckStoredValue(const std::string& key, int fallback, bool isValid);
     // The app goes to the background (true) or comes back (false), and quits.
     void OnApplicationPause(bool isPaused);
     void OnApplicationQuit();

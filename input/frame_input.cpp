@@ -19,6 +19,20 @@ long R(float z, float scale) { return std::lrint(z * scale); }
 
 bool IsPopupOpen(const SceneObject* popup) { return popup && popup->transform.localScale.x >= 0.1f; }
 
+// Whether some row of the dispatch chain tests for this code (whatever its guard says). A code
+// no row claims belongs to a button that carries its own click (the coin store's openers).
+bool IsClaimedCode(float z) {
+    const long r10 = R(z, 10), r100 = R(z, 100), r1000 = R(z, 1000);
+    for (float whole : {8.0f, 3.0f, 7.0f, 4.0f, 2.0f, 9.0f, 11.0f, 6.0f, 10.0f}) {
+        if (z == whole) return true;
+    }
+    for (long code : {99L, 71L, 72L, 41L, 43L, 27L, 81L, 82L}) {
+        if (r100 == code) return true;
+    }
+    if (r10 == 23 || r10 == 99 || r10 == 96 || (r10 >= 5 && r10 <= 7)) return true;
+    return r1000 >= 770 && r1000 <= 775;
+}
+
 TextLabel* LabelOf(SceneObject* object) {
     return object ? object->GetComponentInChildren<TextLabel>() : nullptr;
 }
@@ -155,7 +169,7 @@ void MainScript::Dispatch(SceneObject& hit) {
             rateClicked = true;
         } else if (ratePopup) {
             tw.Scale(*ratePopup, 0, 0.2).OnComplete([this] {
-                if (levelManager) levelManager->CreateLevel();
+                if (levelManager) levelManager->CreatePendingLevel();
             });
         }
         ButtonPressedSound(0);
@@ -164,7 +178,7 @@ void MainScript::Dispatch(SceneObject& hit) {
     if (R(z, 100) == 72) {  // not now
         if (ratePopup) {
             tw.Scale(*ratePopup, 0, 0.15).OnComplete([this] {
-                if (levelManager) levelManager->CreateLevel();
+                if (levelManager) levelManager->CreatePendingLevel();
             });
         }
         Log().Write("SKIP RATING");
@@ -182,7 +196,8 @@ void MainScript::Dispatch(SceneObject& hit) {
             shake(continueChest);
             ButtonPressedSound(14);
         } else {
-            prefs.SetInt("coins", coins() - rewadCoinsPrice);
+            // The price is taken when the two tiles go (RewardedAdRemoveTiles), in the frame
+            // that saves the board without them: a kill in between costs nothing.
             if (popupContinue) tw.Scale(*popupContinue, 0, 0.15);
             RewardedAdGranted();
             ButtonPressedSound(7);
@@ -281,6 +296,13 @@ void MainScript::Dispatch(SceneObject& hit) {
         if (!atPlay) return;
         if (movingFinished) {
             BackButton();
+            return;
+        }
+    } else if (!IsClaimedCode(z)) {
+        // A button no row speaks for fires its own click (the cart and the popups' "Coin store").
+        if (UIButton* button = hit.GetComponent<UIButton>(); button && button->isInteractable) {
+            button->Invoke();
+            ButtonPressedSound(0);
             return;
         }
     }

@@ -3,6 +3,7 @@
 // commit; a long press takes a drawn path back; tile selection after a bought continue.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/block_script.h"
 #include "game/main_script.h"
@@ -111,7 +112,9 @@ void MainScript::PathMoved() {
             resetComboPath = false;
             if (l.number != 0) {  // a merge cell
                 basesCompleted -= 1;
-                pathNumber /= 2;
+                // The number looked for when it was entered (half of today's; at the largest
+                // cell there is nothing to halve).
+                pathNumber = l.number;
                 if (!completedPaths.empty()) {
                     const std::size_t i = completedPaths.size() - 1;
                     if (!comboBlocks.at(i).empty()) comboBlocks.at(i).pop_back();
@@ -155,7 +158,8 @@ void MainScript::PathMoved() {
             completedPaths.push_back(livePath);
         }
         basesCompleted += 1;
-        pathNumber = block->number * 2;
+        // Past the largest cell a path can look for nothing more (no cell holds the largest int).
+        pathNumber = block->number >= kMaxCellNumber ? std::numeric_limits<int>::max() : block->number * 2;
     }
     ButtonPressedSound(10);
     if (SpriteRenderer* connector = ConnectorOf(hit)) {

@@ -213,6 +213,8 @@ void DailyChallenge::DailyChallengeReset() {
     m.scores = 0;
     if (m.scoreText) m.scoreText->SetText("0");
     ClearBoardCells();
+    // The retry is paid: a kill from here on finds the challenge started over.
+    m.SaveData();
     m.PlayBegins();
 }
 

@@ -21,8 +21,14 @@ void LevelReader::NextStage() {
     }
     currentStage += 1;
     if (currentStage == stages) {
-        m.levelNumber += 1;
-        m.Prefs().SetInt("lvl", m.levelNumber);
+        m.levelNumber = AddSaturating(m.levelNumber, 1);
+        // The next level's start is stored in the same frame: a kill during the handover (the
+        // coins, the collapse, the rate popup) resumes on the next level, never on this board.
+        PrefStore& prefs = m.Prefs();
+        prefs.SetInt("lvl", m.levelNumber);
+        prefs.SetInt("stageAt", 0);
+        prefs.SetInt("scoreMem", 0);
+        for (std::size_t i = 0; i < stageTimes.size(); ++i) prefs.SetInt("S" + std::to_string(i), 0);
         GetEngine().StartRoutine(NextLevel(m.levelNumber), this);
         return;
     }
@@ -52,6 +58,7 @@ Routine LevelReader::NextLevel(int lvl) {
     float delay = 1.8f;
     lastStageTarget = 0;
     levelNum = lvl;
+    isLevelChanging = true;
     if (m.initialise) {
         delay = 0.25f;
     } else {
@@ -74,7 +81,7 @@ Routine LevelReader::NextLevel(int lvl) {
     if (!m.initialise && levelNum >= 30 && prefs.GetInt("rated") == 0) {
         m.RatePopupAppear();  // the next board is built when the popup is closed
     } else if (pool) {
-        tw.ShakeScale(*pool, delay, 0.02f, 0, 0).OnComplete([this] { CreateLevel(); });
+        tw.ShakeScale(*pool, delay, 0.02f, 0, 0).OnComplete([this] { CreatePendingLevel(); });
     }
     currentStage = 0;
     co_await NextFrame{};
@@ -105,7 +112,8 @@ void LevelReader::Update() {
         if (timer > 1) {
             timer -= 1;
             if (currentStage >= 0 && currentStage < static_cast<int>(stageTimes.size())) {
-                stageTimes[static_cast<std::size_t>(currentStage)] += 1;
+                int& seconds = stageTimes[static_cast<std::size_t>(currentStage)];
+                seconds = AddSaturating(seconds, 1);
             }
         }
     }

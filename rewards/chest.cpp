@@ -34,7 +34,7 @@ void MainScript::HideChest(bool isDelay) {
 void MainScript::RewardedAdGranted() {
     GetEngine().TweenCore().Kill("rewardAd");
     Log().Write("REWARD GRANTED!");
-    Prefs().SetInt("rewads", Prefs().GetInt("rewads") + 1);
+    Prefs().SetInt("rewads", AddSaturating(Prefs().GetInt("rewads"), 1));
     for (std::size_t i : {std::size_t{6}, std::size_t{13}}) {
         SceneObject* icon = allIcons.at(i);
         if (auto* sprite = icon->GetComponent<SpriteRenderer>()) Tween().Fade(*sprite, 0, 0);

@@ -40,8 +40,9 @@ void MainScript::CoinsFly() {
 void MainScript::CoinsPlus() {
     const int b = Prefs().GetInt("coins");
     ButtonPressedSound(kCoinSound);
-    Prefs().SetInt("coins", b + 1);
-    if (chestText) chestText->SetText(std::to_string(b + 1));
+    const int balance = AddSaturating(b, 1);
+    Prefs().SetInt("coins", balance);
+    if (chestText) chestText->SetText(std::to_string(balance));
 }
 
 void MainScript::StoreCoinsFly(int storeButton) {
@@ -49,7 +50,7 @@ void MainScript::StoreCoinsFly(int storeButton) {
     SceneObject* from = storeCoinPositions.at(static_cast<std::size_t>(storeButton));
     const int b = Prefs().GetInt("coins");
     tempCoinCount = b;
-    Prefs().SetInt("coins", b + amount);  // the grant does not wait for the coins
+    Prefs().SetInt("coins", AddSaturating(b, amount));  // the grant does not wait for the coins
     if (!coin || !from) return;
     Engine& engine = GetEngine();
     for (int i = 0; i < kStoreCoins; ++i) {
@@ -70,7 +71,7 @@ void MainScript::StoreCoinsFly(int storeButton) {
 
 void MainScript::StoreCoinsPlus(int storeButton) {
     ButtonPressedSound(kCoinSound);
-    tempCoinCount += coinBuyAmounts.at(static_cast<std::size_t>(storeButton)) / 10;
+    tempCoinCount = AddSaturating(tempCoinCount, coinBuyAmounts.at(static_cast<std::size_t>(storeButton)) / 10);
     if (storeChestText) storeChestText->SetText(std::to_string(tempCoinCount));
 }
 

@@ -31,7 +31,7 @@ void MainScript::TurnAction(bool init) {
         blockScript& block = BlockOf(cell);
         if (block.isPathEnd) {
             // A path end its mover did not double is doubled here, as a landing would have.
-            block.number *= 2;
+            block.number = Doubled(block.number);
             turn::ShowNumber(*this, cell, block.number);
             block.isPathEnd = false;
         } else if (!block.isFree) {
@@ -59,6 +59,8 @@ void MainScript::TurnAction(bool init) {
     completedPaths.clear();
     isReset = false;
     initialise = false;
+    // The board has settled: a kill from here on resumes on it.
+    SaveData();
 }
 
 void MainScript::FindSafeSpawns() {
@@ -119,7 +121,7 @@ void MainScript::FindSafeSpawns() {
             block.numText->SetText(std::to_string(kSpawnValue));
             block.numText->color = NumberTextColour(block.number);
         }
-        PaintCell(cell, turn::BlockFill(*this, block.number));
+        PaintCell(cell, FillColour(block.number));
     }
 }
 

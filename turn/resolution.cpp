@@ -16,7 +16,6 @@
 
 namespace mt {
 
-using turn::BlockFill;
 using turn::SetLabel;
 using turn::ShowNumber;
 
@@ -138,6 +137,7 @@ void MainScript::BlocksMove() {
     lastTurnPositions.clear();
     lastTurnPositions.reserve(allBlocks.size());
     lastTurnScore = scores;
+    lastTurnStage = levelManager ? levelManager->currentStage : 0;
 
     // The board as it was, for undo; the trails come off the drawn paths.
     for (Cell* cell : allBlocks) {
@@ -151,9 +151,9 @@ void MainScript::BlocksMove() {
         if (block.number == 0) {
             ResetBlockColour(cell);
         } else if (block.mainRend) {
-            block.mainRend->color = BlockFill(*this, block.number);
+            block.mainRend->color = FillColour(block.number);
         } else {
-            PaintCell(cell, BlockFill(*this, block.number));
+            PaintCell(cell, FillColour(block.number));
         }
     }
 
@@ -170,7 +170,7 @@ void MainScript::BlocksMove() {
         tempMovers.push_back(&mover);
         mover.AddComponent<MoverLanding>().lastCell = path.back();
         blockScript& moverBlock = BlockOf(&mover);
-        moverBlock.score += 2 * startBlock.number;
+        moverBlock.score = AddSaturating(moverBlock.score, 2LL * startBlock.number);
         // A mover casts no shadow (a fade over no time: clear before it is first drawn).
         if (SceneObject* shadow = mover.FindChild("shadow")) {
             if (auto* sprite = shadow->GetComponent<SpriteRenderer>()) sprite->color.a = 0;
@@ -219,7 +219,7 @@ void MainScript::RemoveComboBlock(SceneObject* mover) {
     if (!merged) return;  // nothing under the mover: no combo
     blockScript& mergeBlock = BlockOf(merged);
     blockScript& moverBlock = BlockOf(mover);
-    const int value = 2 * mergeBlock.number;
+    const int value = Doubled(mergeBlock.number);
 
     // The caption counts the combos of the whole turn; past the last caption the last repeats.
     if (scoreText && floatingComboScore) {
@@ -237,7 +237,7 @@ void MainScript::RemoveComboBlock(SceneObject* mover) {
     }
 
     // The points count the combos of this mover.
-    scores += 5 * moverBlock.combo;
+    scores = AddSaturating(scores, 5LL * moverBlock.combo);
     ButtonPressedSound(11);
     ButtonPressedSound(5);
     if (scoreText) {
@@ -250,7 +250,7 @@ void MainScript::RemoveComboBlock(SceneObject* mover) {
     ShowNumber(*this, mover, value);
     ResetBlockColour(merged);
     SetLabel(mergeBlock, "");
-    moverBlock.score += 2 * value;
+    moverBlock.score = AddSaturating(moverBlock.score, 2LL * value);
     if (progressBar) Tween().Fill(*progressBar, Progress(scores, targetScore), kProgressSeconds);
 }
 
@@ -266,7 +266,7 @@ void MainScript::UpdateNewBlock(SceneObject* mover) {
     if (end) {
         blockScript& endBlock = BlockOf(end);
         if (endBlock.isPathEnd) {
-            endBlock.number *= 2;
+            endBlock.number = Doubled(endBlock.number);
             ShowNumber(*this, end, endBlock.number);
             endBlock.isPathEnd = false;
         }
@@ -286,7 +286,7 @@ void MainScript::UpdateNewBlock(SceneObject* mover) {
         }
     }
 
-    scores += moverBlock.score;
+    scores = AddSaturating(scores, moverBlock.score);
     ButtonPressedSound(11);
     if (scoreText) {
         scoreText->SetText(std::to_string(scores));

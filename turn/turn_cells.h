@@ -8,13 +8,6 @@
 
 namespace mt::turn {
 
-// The fill of a number; a number past the palette (two 2048s merged) takes its last colour.
-inline Color BlockFill(const MainScript& m, int number) {
-    const std::size_t colours = m.blockColours.size();
-    if (colours > 0 && colours < 31 && number > (1 << static_cast<int>(colours))) return m.blockColours.back();
-    return m.FillColour(number);
-}
-
 // The cell shows `number`: its label, the label's colour and its fill.
 inline void ShowNumber(MainScript& m, Cell* cell, int number) {
     blockScript& block = BlockOf(cell);
@@ -22,7 +15,7 @@ inline void ShowNumber(MainScript& m, Cell* cell, int number) {
         block.numText->SetText(std::to_string(number));
         block.numText->color = m.NumberTextColour(number);
     }
-    m.PaintCell(cell, BlockFill(m, number));
+    m.PaintCell(cell, m.FillColour(number));
 }
 
 inline void SetLabel(blockScript& block, const std::string& text) {

@@ -1,6 +1,7 @@
 // Changing the board outside a normal turn: the undo button (the board and the stage points as
 // they were before the last resolved turn), dropping the paths drawn but not resolved, the board
 // reset with its "Are you sure?" step, and the removal of two tiles after a bought continue.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -102,14 +103,30 @@ void MainScript::UndoMoves(bool backToMenu) {
     completedPaths.clear();
     for (auto& slot : allComboPaths) slot.clear();
     for (auto& slot : comboBlocks) slot.clear();
-    basesCompleted = 0;
+    // A path still under the finger goes too (its cells are free again above): the finger's
+    // next moves draw nothing until it lifts.
+    DropLivePath();
     if (progressBar) {
         const float fill = targetScore != 0 ? static_cast<float>(scores) / static_cast<float>(targetScore) : 1.0f;
         tw.Fill(*progressBar, fill, 0.3);
     }
+    // The board and the points went back a turn: so does the save.
+    if (!backToMenu) SaveData();
+}
+
+void MainScript::DropLivePath() {
+    livePath.clear();
+    comboPath.clear();
+    resetComboPath = false;
+    pathNumber = 0;
+    basesCompleted = 0;
+    tapStarted = false;
+    tapTimer = 0;
 }
 
 Routine MainScript::ResetMap() {
+    // One reset at a time: taps while the stars of a reset are paid out change nothing.
+    if (isResetPending) co_return;
     // A first tap during play only asks; a lost level is reset at once.
     if (!hasLost && !areYouSure) {
         AreYouSure();
@@ -118,6 +135,14 @@ Routine MainScript::ResetMap() {
     }
     if (areYouSure) AreYouSure();
     if (!levelManager) throw std::logic_error("no level manager to reset the stages of");
+    // From here the level starts over: saves store its start, so a kill while the coins fly can
+    // neither keep the old board nor pay the stars twice. (Cleared however the routine ends.)
+    isResetPending = true;
+    struct PendingReset {
+        bool& isPending;
+        ~PendingReset() { isPending = false; }
+    } pending{isResetPending};
+    SaveData();
     // The stars already lit are paid out before the level starts over.
     if (levelManager->currentStage >= 1) {
         CoinsFly();
@@ -126,7 +151,7 @@ Routine MainScript::ResetMap() {
     PrefStore& prefs = Prefs();
     SceneTweens& tw = Tween();
     LevelReader& levels = *levelManager;
-    prefs.SetInt("restarts", prefs.GetInt("restarts") + 1);
+    prefs.SetInt("restarts", AddSaturating(prefs.GetInt("restarts"), 1));
     HideChest(true);
     levels.stageTimes.clear();
     for (int s = 0; s <= levels.currentStage; ++s) {
@@ -164,7 +189,8 @@ Routine MainScript::ResetMap() {
     if (scoreText) scoreText->SetText(std::to_string(scores));
     hasLost = false;
     isReset = true;
-    // The emptied board gets its fresh blocks (past the tutorial) and is searched.
+    isResetPending = false;
+    // The emptied board gets its fresh blocks (past the tutorial) and is searched (and saved).
     TurnAction(false);
     co_await NextFrame{};
 }
@@ -178,6 +204,9 @@ void MainScript::RewardedAdRemoveTiles() {
     changeTiles.clear();
     rewardedAd = false;
     hasLost = false;
+    // The continue is paid now, with the board it bought.
+    PrefStore& prefs = Prefs();
+    prefs.SetInt("coins", std::max(0, prefs.GetInt("coins") - rewadCoinsPrice));
     // A board still without a path is lost again, through the search.
     BeginPF();
     if (!hasLost) {
@@ -185,6 +214,7 @@ void MainScript::RewardedAdRemoveTiles() {
         IconTo(tw, allIcons.at(kContinueIcon), 0, 0, 0, 0);
     }
     IconTo(tw, allIcons.at(kResetIcon), 0.7f, 0.2, 0.45f, 0.6);
+    SaveData();
 }
 
 }  // namespace mt

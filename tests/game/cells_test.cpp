@@ -41,8 +41,13 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ColourRule,
                          ::testing::Values(NumberCase{2, 0, false}, NumberCase{4, 1, false},
                                            NumberCase{8, 2, true}, NumberCase{2048, 10, true}));
 
-TEST_F(Cells, ANumberWithoutAColourIsRefusedNotReadOutOfRange) {
-    for (int bad : {1, 4096, 0, -2}) {
+TEST_F(Cells, NumbersPast2048TakeTheLastColourAndNumbersBelowTwoHaveNone) {
+    for (int big : {4096, 1 << 20, 1 << 30}) {
+        cell->SetNumber(big);
+        EXPECT_EQ(Fill(), Main().blockColours.back()) << big;
+        EXPECT_EQ(cell->numText->Text(), std::to_string(big));
+    }
+    for (int bad : {1, 0, -2}) {
         EXPECT_THROW(cell->SetNumber(bad), std::out_of_range) << bad;
     }
 }

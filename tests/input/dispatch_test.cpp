@@ -32,6 +32,17 @@ protected:
         return false;
     }
     const SceneContent& C() { return game->Content(); }
+    // The touchable object carrying `code` within `root`'s subtree.
+    SceneObject* ChildByCode(SceneObject* root, float code, int digits) {
+        const double scale = std::pow(10.0, digits);
+        for (SceneObject* o : root->Children()) {
+            if (o->GetComponent<BoxCollider2D>() && std::lrint(o->transform.localPosition.z * scale) == std::lrint(code * scale)) {
+                return o;
+            }
+            if (SceneObject* below = ChildByCode(o, code, digits)) return below;
+        }
+        return nullptr;
+    }
     // The touchable object carrying `code` (compared at the code's written precision).
     SceneObject* ByCode(float code, int digits) {
         const double scale = std::pow(10.0, digits);
@@ -42,6 +53,42 @@ protected:
         return nullptr;
     }
 };
+
+TEST_F(Dispatch, TheCartAndThePopupsOpenTheCoinStoreWhosePacksPayOnce) {
+    prefs.SetInt("coins", 5);
+    SceneObject* store = Main().popupBuyCoins;
+    // The cart: no row speaks for its code, so its own button opens the store.
+    TapOn(Main().allIcons.at(0));
+    RunSeconds(0.25);
+    EXPECT_EQ(store->transform.localScale.x, 1);
+    EXPECT_EQ(Main().storeChestText->Text(), "5");
+    // A pack pays at once; a second pack is locked for the rest of the run, and a row's code
+    // never fires its button by the way round, even when the row's lock holds it back.
+    TapOn(ByCode(0.773f, 3));
+    EXPECT_EQ(prefs.GetInt("coins"), 205);
+    TapOn(ByCode(0.772f, 3));
+    RunSeconds(2);
+    EXPECT_EQ(prefs.GetInt("coins"), 205);
+    EXPECT_EQ(Main().storeChestText->Text(), "205");  // counted up coin by coin
+    // Its close button shuts it and brings the chest's balance up to date.
+    TapOn(ChildByCode(store, 0.43f, 2));
+    RunSeconds(0.2);
+    EXPECT_LT(store->transform.localScale.x, 0.1f);
+    EXPECT_EQ(Main().chestText->Text(), "205");
+
+    // The continue popup's "Coin store" steps it aside for the store.
+    Main().gameScreen = GameScreen::AtPlay;
+    Open(Main().popupContinue);
+    SceneObject* opener = nullptr;
+    for (SceneObject* o : Main().popupContinue->Children()) {
+        if (o->name == "openStoreButton") opener = o;
+    }
+    TapOn(opener);
+    RunSeconds(0.25);
+    EXPECT_EQ(store->transform.localScale.x, 1);
+    EXPECT_FALSE(Main().popupContinue->ActiveSelf());
+    EXPECT_FALSE(HasFailures());
+}
 
 TEST_F(Dispatch, PopupRowsOpenPayAndClose) {
     prefs.SetInt("coins", 9);
@@ -168,10 +215,16 @@ TEST_F(Dispatch, TheContinueCostsThreeCoinsAndTooFewShakeTheChest) {
     EXPECT_FALSE(Main().rewardedAd);
     prefs.SetInt("coins", 3);
     TapOn(buy);
-    EXPECT_EQ(prefs.GetInt("coins"), 0);
     EXPECT_TRUE(Main().rewardedAd);
     RunSeconds(0.2);
     EXPECT_LT(Main().popupContinue->transform.localScale.x, 0.1f);
+    // It is paid when its two tiles go, in the frame that saves the board without them: a kill
+    // before the player has chosen them costs nothing.
+    EXPECT_EQ(prefs.GetInt("coins"), 3);
+    Tap(WorldOf(0));
+    Tap(WorldOf(2));
+    EXPECT_FALSE(Main().rewardedAd);
+    EXPECT_EQ(prefs.GetInt("coins"), 0);
 }
 
 TEST_F(Dispatch, RateThenCloseBuildsTheNextBoard) {
@@ -185,10 +238,13 @@ TEST_F(Dispatch, RateThenCloseBuildsTheNextBoard) {
     EXPECT_EQ(Main().rateText->Text(), "\n\n\n\n\nThank you!");
     EXPECT_EQ(Main().ratePopup->transform.localScale.x, 1);  // stays open
     Levels().stageTimes.clear();
+    Levels().isLevelChanging = true;  // the level routine waits for the popup
     TapOn(rate);
+    TapOn(rate);  // a second tap while it closes builds nothing more
     RunSeconds(0.25);
     EXPECT_LT(Main().ratePopup->transform.localScale.x, 0.1f);
-    EXPECT_EQ(Levels().stageTimes.size(), 1u);  // the board was built again
+    EXPECT_EQ(Levels().stageTimes.size(), 1u);  // the board was built again, once
+    EXPECT_FALSE(Levels().isLevelChanging);
 }
 
 TEST_F(Dispatch, EscapeActsOnlyWithEveryPopupClosed) {

@@ -131,6 +131,30 @@ TEST_F(PathDrawing, ACancelledTouchEndsTheLivePathAsALiftWould) {
     EXPECT_EQ(Main().completedPaths.size(), 1u);
 }
 
+TEST_F(PathDrawing, APauseOrALevelChangeUnderTheFingerForgetsThePathItWasDrawing) {
+    Main().movingComplete = true;  // a turn has resolved before: a pause drops the drawn paths
+    const Vec2 next = WorldOf(3);
+    for (int round = 0; round < 2; ++round) {
+        Down(9);
+        Move(8);
+        Move(7);
+        if (round == 0) {
+            game->OnPause();
+        } else {
+            Main().ClearForNextLevel();
+        }
+        EXPECT_TRUE(Main().livePath.empty());
+        EXPECT_EQ(Main().pathNumber, 0);
+        TouchMove(next);  // the finger goes on: nothing is drawn
+        TouchUp();
+        EXPECT_TRUE(Main().completedPaths.empty());
+        EXPECT_TRUE(Main().startBlocks.empty());
+        if (round == 0) {
+            for (Cell* cell : Main().allBlocks) EXPECT_TRUE(BlockOf(cell).isFree);
+        }
+    }
+}
+
 TEST_F(PathDrawing, SelectingTilesAfterABoughtContinue) {
     Main().rewardedAd = true;
     Down(0);

@@ -17,9 +17,10 @@
 namespace mt::testing {
 namespace {
 
-// What save number n puts on the board: every value follows from n.
+// What save number n puts on the board: every value follows from n (and each is one the game
+// could have saved: the points stay below the stage's target). The stage times count the saves.
 int CellValue(int n) { return 2 << (n % 11); }
-int ScoreOf(int n) { return n * 10; }
+int ScoreOf(int n) { return 10 + (n % 19) * 10; }
 int StageOf(int n) { return n % 2; }
 
 // The child: plays level 12 on the real store and saves again and again, as a player who keeps
@@ -44,7 +45,7 @@ int StageOf(int n) { return n % 2; }
     for (int i = 0; i < 20; ++i) engine.Tick(1.0 / 60.0);
     MainScript& m = game.Main();
     LevelReader& levels = game.Levels();
-    int n = prefs.GetInt("scoreMem") / 10;
+    int n = prefs.GetInt("S0");
     for (;;) {
         ++n;
         m.scores = ScoreOf(n);
@@ -74,7 +75,7 @@ TEST(SaveCrash, AKilledSaveLeavesTheWholeEarlierOrTheWholeLaterSave) {
         ASSERT_EQ(raw.Column("PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
         SqlitePrefStore prefs(file, [](const std::string& line) { ADD_FAILURE() << line; });
         if (!prefs.HasKey("scoreMem") || prefs.GetInt("scoreMem") == 0) continue;  // no save yet
-        const int n = prefs.GetInt("scoreMem") / 10;
+        const int n = prefs.GetInt("S0");
         EXPECT_EQ(prefs.GetInt("scoreMem"), ScoreOf(n));
         EXPECT_EQ(prefs.GetInt("stageAt"), StageOf(n)) << "save " << n;
         EXPECT_EQ(prefs.GetInt("S0"), n) << "save " << n;

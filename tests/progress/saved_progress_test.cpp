@@ -1,7 +1,9 @@
 // Saved progress: what a save writes, what a launch restores, pause and quit.
+#include <limits>
 #include <string>
 
 #include "tests/support/game_fixture.h"
+#include "tests/support/test_levels.h"
 
 namespace mt::testing {
 namespace {
@@ -69,22 +71,26 @@ TEST_P(SavedProgressNotRestored, AnOldDataLayoutOrAZeroScoreLeavesTheBoardAsBuil
 INSTANTIATE_TEST_SUITE_P(Cases, SavedProgressNotRestored,
                          ::testing::Values(Unrestored{7, 140}, Unrestored{8, 0}));
 
-TEST_F(SavedProgress, AStoredNumberWithoutAColourComesBackAsAnEmptyCell) {
+TEST_F(SavedProgress, AStoredNumberNoCellCanHoldComesBackAsAnEmptyCellAndIsRewritten) {
     SavedLevel(12, 50, {3, 4096, -8, 16});
     LoadGame();
     RunSeconds(0.3);
     const auto board = Numbers();
     EXPECT_EQ(board.at(0), 0);
-    EXPECT_EQ(board.at(1), 0);
+    EXPECT_EQ(board.at(1), 4096);  // merging goes on past 2048
+    EXPECT_EQ(board.at(2), 0);
     EXPECT_EQ(board.at(3), 16);
     EXPECT_EQ(Block(0).numText->Text(), "");
     EXPECT_EQ(Block(0).mainRend->color, Main().EmptyCellColour());
+    EXPECT_EQ(Block(1).mainRend->color, Main().blockColours.back());
+    EXPECT_EQ(prefs.GetInt("L0"), 0);
+    EXPECT_EQ(prefs.GetInt("L2"), 0);
     int logged = 0;
     for (const auto& line : engine.Log().Take()) {
-        logged += line.find("restored empty") != std::string::npos;
+        logged += line.find("is not a value the game writes") != std::string::npos;
         EXPECT_EQ(line.find("failed"), std::string::npos) << line;
     }
-    EXPECT_EQ(logged, 2);  // "L0" = 3 and "L1" = 4096 (a negative number is not restored at all)
+    EXPECT_EQ(logged, 2);  // "L0" = 3 and "L2" = -8
 }
 
 TEST_F(SavedProgress, PauseSavesTheLevelInPlayAndQuitSavesToo) {
@@ -125,6 +131,78 @@ TEST_F(SavedProgress, ATutorialLevelIsNotSavedAndTheDailyBoardIsSavedOnItsOwn) {
     game->OnPause();
     EXPECT_EQ(prefs.GetInt(best), 40);
     EXPECT_EQ(prefs.GetInt("dcScore"), 10);
+}
+
+}  // namespace
+}  // namespace mt::testing
+
+namespace mt::testing {
+namespace {
+
+// A stored value the game never writes (edited by hand, written by another program) is put back
+// to its default before the game reads it, logged, and the launch goes on as usual.
+struct Unwritten {
+    const char* name;
+    const char* key;
+    int stored;
+    int expected;  // the key's value once the game is at home
+};
+void PrintTo(const Unwritten& u, std::ostream* os) { *os << u.name; }
+
+class StoredValues : public GameFixture, public ::testing::WithParamInterface<Unwritten> {};
+
+TEST_P(StoredValues, AValueTheGameNeverWritesIsReplacedByItsDefault) {
+    const Unwritten& u = GetParam();
+    prefs.SetInt("update", 8);
+    prefs.SetInt("lvl", 12);
+    prefs.SetInt("stageAt", 0);
+    prefs.SetInt(u.key, u.stored);
+    LoadGame(TestLevelDocument());
+    RunSeconds(0.3);
+    EXPECT_EQ(Main().gameScreen, GameScreen::AtHome);
+    EXPECT_EQ(prefs.GetInt(u.key), u.expected);
+    int logged = 0;
+    for (const auto& line : engine.Log().Lines()) {
+        logged += line.rfind(std::string("Stored ") + u.key + " = " + std::to_string(u.stored), 0) == 0;
+    }
+    EXPECT_EQ(logged, 1);
+    EXPECT_FALSE(HasFailures());
+    // And play goes on from there.
+    Main().hasLost = false;
+    Main().transitioning = true;
+    Main().PlayBegins();
+    RunSeconds(2);
+    EXPECT_EQ(Main().gameScreen, GameScreen::AtPlay);
+    EXPECT_FALSE(HasFailures());
+}
+
+constexpr int kMax = std::numeric_limits<int>::max();
+constexpr int kMin = std::numeric_limits<int>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredValues,
+    ::testing::Values(Unwritten{"NegativeLevel", "lvl", -3, 0}, Unwritten{"NegativeCoins", "coins", -5, 0},
+                      Unwritten{"StagePastTheLast", "stageAt", 2, 0},
+                      Unwritten{"HugeStage", "stageAt", kMax, 0},  // once grew the stage list until memory ran out
+                      Unwritten{"NegativeStageTime", "S0", -4, 0},
+                      Unwritten{"PointsPastTheTarget", "scoreMem", 100000, 0},
+                      Unwritten{"NegativeBest", "dcHigh_3", -1, 0},
+                      Unwritten{"NoSuchLoginDay", "LastLogin", kMin, 356},  // then a new challenge is installed
+                      Unwritten{"NoSuchDailyLevel", "dcLevelNum", 77, 2}, Unwritten{"RetryFlagOfFive", "retryDC", 5, 0}),
+    [](const ::testing::TestParamInfo<Unwritten>& info) { return std::string(info.param.name); });
+
+TEST_F(SavedProgress, CountersStopAtTheLargestIntInsteadOfWrappingRound) {
+    prefs.SetInt("coins", kMax - 1);
+    prefs.SetInt("restarts", kMax);
+    LoadGame(TestLevelDocument());
+    RunSeconds(0.3);
+    Main().CoinsPlus();
+    Main().CoinsPlus();
+    EXPECT_EQ(prefs.GetInt("coins"), kMax);
+    Main().StoreCoinsFly(3);
+    EXPECT_EQ(prefs.GetInt("coins"), kMax);
+    EXPECT_EQ(Main().chestText->Text(), std::to_string(kMax));
+    EXPECT_FALSE(HasFailures());
 }
 
 }  // namespace

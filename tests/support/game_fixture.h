@@ -1,5 +1,6 @@
 #pragma once
 // The game's scene in the test engine: start it, step it, look at it.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ protected:
     Vec2 WorldOf(int index) {
         const Vec3 p = At(index)->Position();
         return {p.x, p.y};
+    }
+    // Whether code the engine ran threw (it logs "<what> failed: <reason>") since the log was
+    // last taken.
+    bool HasFailures() {
+        return std::any_of(engine.Log().Lines().begin(), engine.Log().Lines().end(),
+                           [](const std::string& line) { return line.find(" failed: ") != std::string::npos; });
     }
     std::vector<int> Numbers() {
         std::vector<int> out;

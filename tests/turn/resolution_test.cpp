@@ -53,10 +53,6 @@ protected:
         return std::any_of(engine.Objects().begin(), engine.Objects().end(),
                            [creationIndex](const SceneObject* o) { return o->CreationIndex() == creationIndex; });
     }
-    bool HasFailures() {
-        return std::any_of(engine.Log().Lines().begin(), engine.Log().Lines().end(),
-                           [](const std::string& line) { return line.find("failed") != std::string::npos; });
-    }
 };
 
 TEST_F(Resolution, ASinglePathMovesForFourStepsPunchesThenDoublesItsEnd) {
@@ -318,7 +314,9 @@ TEST_P(ResolutionClosing, HandsOverToTheStagesOnlyAtTheTargetOfALevel) {
     const bool isNewBest = c.isDaily && c.scoresBefore + 4 > 99;
     EXPECT_EQ(Main().highScoreText->Text(),
               isNewBest ? "<size=75%>Highscore<size=100%>\n" + std::to_string(c.scoresBefore + 4) : "caption");
-    EXPECT_EQ(prefs.GetInt(bestKey), 99);  // shown, never stored here
+    // The closing step only shows a new best; the end of the turn saves the settled board, and
+    // with it the day's best.
+    EXPECT_EQ(prefs.GetInt(bestKey), isNewBest && !c.isStageReached ? c.scoresBefore + 4 : 99);
 }
 
 INSTANTIATE_TEST_SUITE_P(
