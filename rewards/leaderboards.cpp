@@ -8,9 +8,12 @@
 namespace mt {
 
 namespace {
-const std::string& DailyBoardId(const MainScript& m) {
+// The day's daily board; none inside the editor, which has no identifiers (nothing is then
+// reported or shown).
+const std::string* DailyBoardId(const MainScript& m) {
     const int level = m.dailyChallenge ? m.dailyChallenge->currentLevelNum : 0;
-    return m.dcLeaderboardID.at(static_cast<std::size_t>(level));
+    if (level < 0 || level >= static_cast<int>(m.dcLeaderboardID.size())) return nullptr;
+    return &m.dcLeaderboardID[static_cast<std::size_t>(level)];
 }
 }  // namespace
 
@@ -30,7 +33,7 @@ Routine MainScript::ShowLeaderboard() {
     }
     if (onDailyChallenge) {
         co_await WaitSeconds{0.5};
-        service.ShowLeaderboard(DailyBoardId(*this));
+        if (const std::string* id = DailyBoardId(*this)) service.ShowLeaderboard(*id);
     } else {
         service.ShowLeaderboard(leaderboardID);
     }
@@ -39,7 +42,8 @@ Routine MainScript::ShowLeaderboard() {
 void MainScript::SendScoreToLeaderboard() {
     LeaderboardService& service = GetEngine().GetServices().leaderboard;
     if (onDailyChallenge) {
-        if (scores > 0) service.ReportScore(scores, DailyBoardId(*this), [](bool) {});
+        const std::string* id = DailyBoardId(*this);
+        if (scores > 0 && id) service.ReportScore(scores, *id, [](bool) {});
         return;
     }
     if (initialise) return;
