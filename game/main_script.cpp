@@ -197,6 +197,9 @@ void MainScript::ClearForNextLevel() {
     // finger) is forgotten with them.
     DropLivePath();
     changeTiles.clear();
+    // The last turn's snapshot belongs to the board that goes: nothing on the next to undo.
+    canUndo = false;
+    lastTurnPositions.clear();
     completedPaths.clear();
     for (auto& slot : allComboPaths) slot.clear();
     for (auto& slot : comboBlocks) slot.clear();

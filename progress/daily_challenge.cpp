@@ -182,6 +182,9 @@ Routine DailyChallenge::DailyChallengeStart() {
     engine.TweenCore().Pause("miniPlay");
     for (Cell* cell : m.allBlocks) tw.Scale(*cell, Vec3{blockScript::kCellScale, 0, blockScript::kCellScale}, 0.2);
     m.allBlocks = PlayableCells(level);
+    // The level board's last turn is not this board's to undo.
+    m.canUndo = false;
+    m.lastTurnPositions.clear();
     tw.Move(Object(), {0, 0, 0}, 0.6);
     tw.Rotate(Object(), {0, 0, 0}, 0.6);
     if (auto* frame = Object().GetComponentInChildren<CanvasGroup>()) tw.Fade(*frame, 0, 0.3);
@@ -213,6 +216,9 @@ void DailyChallenge::DailyChallengeReset() {
     m.scores = 0;
     if (m.scoreText) m.scoreText->SetText("0");
     ClearBoardCells();
+    // A paid retry cannot be undone back to the challenge it replaced.
+    m.canUndo = false;
+    m.lastTurnPositions.clear();
     // The retry is paid: a kill from here on finds the challenge started over.
     m.SaveData();
     m.PlayBegins();

@@ -142,6 +142,23 @@ TEST_F(Undo, TheUndoButtonPutsTheBoardAndPointsBackOnceAndDropsTheDrawnPath) {
     EXPECT_EQ(BlockOf(At(5)).number, 2);
 }
 
+TEST_F(Undo, TheLastTurnIsUndoneOnlyOnTheBoardItWasPlayedOn) {
+    // A new level, the daily board and a paid daily retry each take the undo away: the
+    // snapshot (of a board the same size here) is another board's numbers and points.
+    PlayTheTurn();
+    engine.StartRoutine(game->Daily().DailyChallengeStart(), &game->Daily());
+    EXPECT_FALSE(Main().canUndo);
+    Main().canUndo = true;
+    Main().lastTurnPositions = Numbers();
+    game->Daily().DailyChallengeReset();
+    EXPECT_FALSE(Main().canUndo);
+    Main().canUndo = true;
+    Main().lastTurnPositions = Numbers();
+    Main().ClearForNextLevel();
+    EXPECT_FALSE(Main().canUndo);
+    EXPECT_FALSE(HasFailures());
+}
+
 TEST_F(Undo, AfterALossTheBoardComesBackButTheLevelStaysLost) {
     PlayTheTurn();
     Main().hasLost = true;
