@@ -46,13 +46,21 @@ void MainScript::TurnAction(bool init) {
     }
 
     // Tutorial levels never spawn; a kept board entered from home spawns only when it is empty.
+    bool isSpawned = false;
     if (levelNumber > tutorialLevelsCount && (!initialise || fillCount == 0)) {
         spawnSpaceSearching = true;
         FindSafeSpawns();
+        isSpawned = true;
     }
     spawnSpaceSearching = false;
 
-    if (!init && (levelNumber == 2 || levelNumber > tutorialLevelsCount)) BeginPF();
+    if (!init && (levelNumber == 2 || levelNumber > tutorialLevelsCount)) {
+        BeginPF();
+    } else if (init && isSpawned && !isLegalMove) {
+        // A new board on which no placement of its first blocks left a path: the player sees
+        // the game over at once rather than a board that takes no path.
+        BeginPF();
+    }
 
     startBlocks.clear();
     movingFinished = true;

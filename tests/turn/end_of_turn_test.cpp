@@ -221,6 +221,14 @@ TEST_F(EndOfTurn, TwentyPlacementsAreTriedBeforeTheLastOneStaysRegardless) {
     EXPECT_NE(next, NextAfterAttempts(77, 3, 21));
 }
 
+TEST_F(EndOfTurn, ANewBoardWhoseFirstBlocksLeaveNoPathIsLostAtOnce) {
+    Play({"4 0 8 0 16 0 32"});
+    Main().isReset = true;  // as a level build leaves it
+    Main().TurnAction(true);
+    EXPECT_TRUE(Main().hasLost);
+    EXPECT_EQ(Main().gameOverText->GetComponentInChildren<TextLabel>()->Text(), "Game Over!\n<size=70%>No moves left");
+}
+
 TEST_F(EndOfTurn, AFirstPlacementThatLeavesAPathIsKept) {
     Play({"8 8 0 0 0 0 0"});
     PathsResolved();
