@@ -318,7 +318,9 @@ void MainScript::BackButton() {
             Log().Write("QUITTING!");
             GetEngine().GetServices().app.Quit();
         }
-    } else if (gameScreen == GameScreen::AtPlay && !transitioning) {
+    } else if (gameScreen == GameScreen::AtPlay && !transitioning && movingFinished) {
+        // (While a turn resolves the back key waits, as the back button does: dropping the
+        // paths under the movers would score merges the board never makes.)
         SaveData();
         ButtonPressedSound(1);
         if (coinsParent) {

@@ -155,7 +155,9 @@ void MainScript::LoadData() {
 
 void MainScript::OnApplicationPause(bool isPaused) {
     if (isPaused) {
-        if (movingComplete) UndoMoves(true);
+        // Drawn paths only exist between turns: while a turn resolves (or its stage hands over)
+        // the cells it passed must stay taken, or the end of turn would leave their blocks.
+        if (movingComplete && movingFinished) UndoMoves(true);
         SaveData();
         Prefs().Commit();  // on a phone the app may never come back
     } else if (gameScreen == GameScreen::AtHome && dailyChallenge) {

@@ -1,6 +1,7 @@
 // Saves at any moment: what the store holds when the app is paused, quits or is killed at an
 // awkward time (before the saved boards are back, while a turn resolves, while a level hands
 // over, while a paid reset waits for its coins) is always a game the player can go on from.
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -74,6 +75,28 @@ TEST_F(SaveMoments, APauseWhileATurnResolvesSavesTheBoardFromBeforeIt) {
     Main().UndoMoves(false);
     EXPECT_EQ(SavedBoard(), before);
     EXPECT_EQ(prefs.GetInt("scoreMem"), 7);
+    EXPECT_FALSE(HasFailures());
+}
+
+TEST_F(SaveMoments, TheBackKeyWaitsForAResolvingTurnAndAPauseBetweenStagesKeepsItsMerges) {
+    Play({"2 0 0 2", "0 0 0 0"});
+    Main().scores = 196;  // the turn's 4 points reach stage 0's 200
+    DrawPath({0, 1, 2, 3});
+    Step(20);
+    PressKey(Key::Escape);  // mid-turn: nothing happens
+    EXPECT_EQ(Main().gameScreen, GameScreen::AtPlay);
+    // The landing reaches the stage: a pause in the short wait before the next stage begins.
+    for (int i = 0; i < 120 && Levels().currentStage == 0; ++i) Step();
+    ASSERT_EQ(Levels().currentStage, 1);
+    game->OnPause();
+    RunSeconds(1);  // the next stage begins with the turn's end
+    ASSERT_TRUE(Main().movingFinished);
+    std::vector<int> board = Numbers();
+    EXPECT_EQ(board.at(3), 4);  // the end doubled
+    std::sort(board.begin(), board.end());
+    // The merged 4 and the three new 2s, nothing more (the 2 that moved is not left behind).
+    EXPECT_EQ(board, (std::vector<int>{0, 0, 0, 0, 2, 2, 2, 4}));
+    EXPECT_EQ(Main().scores, 0);  // 200 reached, nothing over
     EXPECT_FALSE(HasFailures());
 }
 
