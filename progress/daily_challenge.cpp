@@ -221,6 +221,9 @@ void DailyChallenge::DailyChallengeReset() {
     m.lastTurnPositions.clear();
     // The retry is paid: a kill from here on finds the challenge started over.
     m.SaveData();
+    // Like a tap on play: no tap and no back key until play has begun again (the way home or a
+    // second retry would cross this one's start).
+    m.transitioning = true;
     m.PlayBegins();
 }
 

@@ -117,6 +117,7 @@ TEST_F(Dispatch, PopupRowsOpenPayAndClose) {
     EXPECT_EQ(Main().dcRetryChestText->Text(), "9");  // the balance before paying
     RunSeconds(0.35);
     EXPECT_LT(Main().retryDCPopup->transform.localScale.x, 0.1f);
+    RunSeconds(2);  // the retried challenge begins: taps count again from then on
     Open(Main().retryDCPopup);
     TapOn(ByCode(0.81f, 2));  // one coin left: the chest shakes, nothing is paid
     EXPECT_EQ(prefs.GetInt("coins"), 1);

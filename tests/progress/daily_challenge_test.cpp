@@ -1,4 +1,5 @@
 // The daily challenge: the day's level by the calendar, its board, its saved progress.
+#include <algorithm>
 #include <string>
 
 #include "platform/utc_time.h"
@@ -110,6 +111,31 @@ TEST_F(Daily, PlayingTheChallengeSwapsTheBoardsAndGrowsItsGridAndReturningShrink
     RunSeconds(1.0);
     EXPECT_EQ(grid->cellSize, (Vec2{0.25f, 0.25f}));
     EXPECT_EQ(Dc().Object().transform.localPosition, Dc().startPos);
+}
+
+TEST_F(Daily, APaidRetryTakesNoTapOrBackKeyUntilPlayHasBegunAgain) {
+    prefs.SetInt("update", 8);
+    prefs.SetInt("lvl", 12);
+    Launch("2026-12-22T09:00:00Z");
+    const std::vector<Cell*> levelBoard = Main().allBlocks;
+    std::vector<int> levelNumbers;
+    for (Cell* c : levelBoard) levelNumbers.push_back(BlockOf(c).number);
+    engine.StartRoutine(Dc().DailyChallengeStart(), &Dc());
+    RunSeconds(2);
+    ASSERT_EQ(Main().gameScreen, GameScreen::AtPlay);
+    Dc().DailyChallengeReset();
+    EXPECT_TRUE(Main().transitioning);
+    PressKey(Key::Escape);  // would cross the retry's start on the way home
+    EXPECT_TRUE(Main().onDailyChallenge);
+    RunSeconds(2.1);
+    EXPECT_FALSE(Main().transitioning);
+    EXPECT_EQ(Main().gameScreen, GameScreen::AtPlay);
+    std::vector<int> after;
+    for (Cell* c : levelBoard) after.push_back(BlockOf(c).number);
+    EXPECT_EQ(after, levelNumbers);  // no blocks spawned on the level board
+    const std::vector<int> daily = DailyBoard();
+    EXPECT_EQ(std::count(daily.begin(), daily.end(), 2), 3);  // the retried board's first blocks
+    EXPECT_FALSE(HasFailures());
 }
 
 struct AbsenceCase {
