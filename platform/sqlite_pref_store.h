@@ -7,7 +7,7 @@
 // or none of it.
 //
 // When the file cannot be used (it is not a database, another program holds it locked, it is
-// read-only, its folder is missing) the store says so once through the log callback, naming the
+// read-only, its folder is missing, its prefs table is not ours) the store says so once through the log callback, naming the
 // file and the reason, and keeps this run's progress in memory only. It then never writes to
 // the file, so whatever the player had stays as it was. A read-only file's values are still
 // loaded, so the player sees their progress even though this run cannot add to it.

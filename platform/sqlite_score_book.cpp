@@ -88,9 +88,7 @@ void SqliteScoreBook::Open() {
         RunInMemory(error);
         return;
     }
-    code = Run(db_, "PRAGMA journal_mode=WAL");
-    if (code == SQLITE_OK) code = Run(db_, "PRAGMA synchronous=NORMAL");
-    if (code == SQLITE_OK) code = Run(db_, kSchema);
+    code = sqlite_support::SetUpForWriting(db_, kSchema);
     if (code != SQLITE_OK) {
         boards_.clear();
         RunInMemory(Describe(db_, code));

@@ -79,6 +79,15 @@ std::string UriPath(const std::string& path) {
     return out;
 }
 
+int SetUpForWriting(sqlite3* db, const char* schema) {
+    // Where the file system offers no write-ahead log SQLite keeps its rollback journal, which is
+    // just as safe when the game is killed.
+    int code = Run(db, "PRAGMA journal_mode=WAL");
+    if (code == SQLITE_OK) code = Run(db, "PRAGMA synchronous=NORMAL");
+    if (code == SQLITE_OK) code = Run(db, schema);
+    return code;
+}
+
 bool BeginWrite(sqlite3* db, std::string& error) {
     const int code = Run(db, "BEGIN IMMEDIATE");
     if (code == SQLITE_OK) return true;

@@ -18,6 +18,10 @@ std::string Describe(sqlite3* db, int code);
 // Runs one statement without parameters to the end. `firstValue`, when given, receives the
 // first column of the first row as text.
 int Run(sqlite3* db, const char* sql, std::string* firstValue = nullptr);
+// Sets a save file up for the store's writes, once what it holds has been read: the
+// write-ahead log with synchronous=NORMAL, and the store's table (`schema` creates it when it is
+// missing). Returns SQLite's result code.
+int SetUpForWriting(sqlite3* db, const char* schema);
 // Opens a write transaction, taking the file's write lock at once. False, with the reason in
 // `error`, when it cannot.
 bool BeginWrite(sqlite3* db, std::string& error);

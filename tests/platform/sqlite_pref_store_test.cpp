@@ -178,6 +178,33 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"BrokenHeader", BrokenHeader(), "not a database"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file whose prefs table belongs to another program is not ours to change in any way, not
+// even its journal mode.
+TEST_F(SqlitePrefStoreTest, SomeoneElsesPrefsTableIsLeftAsItIs) {
+    {
+        RawDb raw(SavePath());
+        ASSERT_EQ(raw.Exec("PRAGMA journal_mode=DELETE;"
+                           "CREATE TABLE prefs(name TEXT, setting REAL);"
+                           "INSERT INTO prefs VALUES('volume', 0.5);"),
+                  SQLITE_OK);
+    }
+    const std::string before = ReadBytes(SavePath());
+    {
+        auto store = Open(SavePath());
+        EXPECT_FALSE(store->IsPersistent());
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("no such column"), std::string::npos) << log[0];
+        EXPECT_TRUE(store->All().empty());
+        store->SetInt("coins", 4);
+    }
+    EXPECT_EQ(ReadBytes(SavePath()), before);
+    EXPECT_FALSE(FileExists(SavePath() + "-wal"));
+    RawDb raw(SavePath());
+    EXPECT_EQ(raw.Column("PRAGMA journal_mode"), (std::vector<std::string>{"delete"}));
+    EXPECT_EQ(raw.Column("SELECT name || '=' || setting FROM prefs"),
+              (std::vector<std::string>{"volume=0.5"}));
+}
+
 TEST_F(SqlitePrefStoreTest, MissingFolderIsReportedNotCreated) {
     const std::string path = dir.File("no_such_folder/progress.db");
     auto store = Open(path);
