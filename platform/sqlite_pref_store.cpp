@@ -86,9 +86,10 @@ void SqlitePrefStore::Open() {
         RunInMemory(error);
         return;
     }
+    // A full disk fails here, on a file that was read all the same: the player's progress is
+    // shown, as from a read-only file, and this run keeps its changes in memory.
     code = sqlite_support::SetUpForWriting(db_, kSchema);
     if (code != SQLITE_OK) {
-        values_.clear();
         RunInMemory(Describe(db_, code));
         return;
     }

@@ -88,9 +88,10 @@ void SqliteScoreBook::Open() {
         RunInMemory(error);
         return;
     }
+    // A full disk fails here, on a file that was read all the same: its scores are shown, as
+    // from a read-only file, and this run's scores are kept in memory.
     code = sqlite_support::SetUpForWriting(db_, kSchema);
     if (code != SQLITE_OK) {
-        boards_.clear();
         RunInMemory(Describe(db_, code));
         return;
     }

@@ -23,6 +23,7 @@ namespace mt {
 namespace {
 
 using testing::FileExists;
+using testing::FullDisk;
 using testing::RawDb;
 using testing::ReadBytes;
 using testing::RunWithoutWriteAccess;
@@ -240,6 +241,27 @@ TEST_F(SqliteScoreBookTest, ReadOnlyFileIsShownButNeverWritten) {
     chmod(dir.Path().c_str(), 0700);
     if (!hasRun) GTEST_SKIP() << "running as root and not allowed to drop to an unprivileged user";
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(SavePath()), before);
+}
+
+TEST_F(SqliteScoreBookTest, FileOnAFullDiskIsShownButNeverWritten) {
+    { Open()->Add("level", {12, 7}); }
+    {
+        RawDb raw(SavePath());
+        ASSERT_EQ(raw.Exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);  // the switch to WAL must write
+    }
+    const std::string before = ReadBytes(SavePath());
+    {
+        FullDisk full;
+        auto book = Open();
+        EXPECT_FALSE(book->IsPersistent());
+        EXPECT_EQ(book->Best("level"), (Board{{12, 7}}));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("the disk is full"), std::string::npos) << log[0];
+        EXPECT_TRUE(book->Add("level", {20, 8}));
+        EXPECT_EQ(book->Best("level"), (Board{{20, 8}, {12, 7}}));
+    }
+    EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(ReadBytes(SavePath()), before);
 }
 

@@ -19,6 +19,7 @@ namespace mt {
 namespace {
 
 using testing::FileExists;
+using testing::FullDisk;
 using testing::RawDb;
 using testing::ReadBytes;
 using testing::RunWithoutWriteAccess;
@@ -203,6 +204,31 @@ TEST_F(SqlitePrefStoreTest, SomeoneElsesPrefsTableIsLeftAsItIs) {
     EXPECT_EQ(raw.Column("PRAGMA journal_mode"), (std::vector<std::string>{"delete"}));
     EXPECT_EQ(raw.Column("SELECT name || '=' || setting FROM prefs"),
               (std::vector<std::string>{"volume=0.5"}));
+}
+
+// A full disk still reads: what the file holds is the player's progress and is shown, while
+// this run keeps its changes in memory. Setting a file up for writing fails on it.
+TEST_F(SqlitePrefStoreTest, FileOnAFullDiskIsReadButNeverWritten) {
+    Save(SavePath(), {{"lvl", 12}, {"coins", 250}});
+    {
+        RawDb raw(SavePath());
+        ASSERT_EQ(raw.Exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);  // the switch to WAL must write
+    }
+    const std::string before = ReadBytes(SavePath());
+    {
+        FullDisk full;
+        auto store = Open(SavePath());
+        EXPECT_FALSE(store->IsPersistent());
+        EXPECT_EQ(store->All(), (std::map<std::string, int>{{"coins", 250}, {"lvl", 12}}));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(SavePath()), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find("the disk is full"), std::string::npos) << log[0];
+        store->SetInt("lvl", 13);
+        store->Commit();
+        EXPECT_EQ(store->GetInt("lvl"), 13);
+    }
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(ReadBytes(SavePath()), before);
 }
 
 TEST_F(SqlitePrefStoreTest, MissingFolderIsReportedNotCreated) {
