@@ -62,13 +62,7 @@ void SqlitePrefStore::Open() {
     // SQLite opens a file it may not write read-only without saying so. What can be read is
     // still loaded.
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        std::string reason = ReasonOf(SQLITE_READONLY);
-        std::string error;
-        if (!LoadReadOnly(error)) {
-            values_.clear();
-            reason += " and cannot be read: " + error;
-        }
-        RunInMemory(reason);
+        RunInMemoryFromTheFile(ReasonOf(SQLITE_READONLY));
         return;
     }
     // Reading the schema reads the file's header: a file that is not a database, or one another
@@ -77,7 +71,13 @@ void SqlitePrefStore::Open() {
     std::string tableCount;
     code = Run(db_, kCountTables, &tableCount);
     if (code != SQLITE_OK) {
-        RunInMemory(Describe(db_, code));
+        // On a full disk a write-ahead-log file cannot be read through this connection, as its
+        // shared memory file cannot grow; it can still be read as a read-only one is.
+        if (sqlite_support::IsDiskFailure(code)) {
+            RunInMemoryFromTheFile(Describe(db_, code));
+        } else {
+            RunInMemory(Describe(db_, code));
+        }
         return;
     }
     std::string error;
@@ -202,6 +202,12 @@ bool SqlitePrefStore::WritePending(std::string& error) {
         if (code != SQLITE_DONE) break;
     }
     return FinishWrite(db_, code, error, {upsert_});
+}
+
+void SqlitePrefStore::RunInMemoryFromTheFile(std::string reason) {
+    std::string error;
+    if (!LoadReadOnly(error)) reason += " and cannot be read: " + error;
+    RunInMemory(reason);
 }
 
 void SqlitePrefStore::RunInMemory(const std::string& reason) {

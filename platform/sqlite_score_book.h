@@ -63,6 +63,8 @@ private:
     bool WritePending(std::string& error);
     // Closes the file for this run and logs why, once.
     void RunInMemory(const std::string& reason);
+    // The same for a file this run cannot write, after loading what it holds when it can.
+    void RunInMemoryFromTheFile(std::string reason);
     void Log(const std::string& line) const;
     void Close();
 

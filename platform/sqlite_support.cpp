@@ -38,6 +38,10 @@ std::string Describe(sqlite3* db, int code) {
     return text;
 }
 
+bool IsDiskFailure(int code) {
+    return (code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR;
+}
+
 int Run(sqlite3* db, const char* sql, std::string* firstValue) {
     sqlite3_stmt* statement = nullptr;
     int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);

@@ -15,6 +15,8 @@ namespace mt::sqlite_support {
 std::string ReasonOf(int code);
 // The reason, with SQLite's own message for the connection when it says more.
 std::string Describe(sqlite3* db, int code);
+// True for what a full or failing disk answers: SQLITE_FULL, SQLITE_IOERR and its kinds.
+bool IsDiskFailure(int code);
 // Runs one statement without parameters to the end. `firstValue`, when given, receives the
 // first column of the first row as text.
 int Run(sqlite3* db, const char* sql, std::string* firstValue = nullptr);

@@ -244,11 +244,15 @@ TEST_F(SqliteScoreBookTest, ReadOnlyFileIsShownButNeverWritten) {
     EXPECT_EQ(ReadBytes(SavePath()), before);
 }
 
-TEST_F(SqliteScoreBookTest, FileOnAFullDiskIsShownButNeverWritten) {
+// As the saved progress on a full disk: a file in either journal mode is shown.
+class SqliteScoreBookFullDisk : public SqliteScoreBookTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SqliteScoreBookFullDisk, FileIsShownButNeverWritten) {
     { Open()->Add("level", {12, 7}); }
     {
         RawDb raw(SavePath());
-        ASSERT_EQ(raw.Exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);  // the switch to WAL must write
+        ASSERT_EQ(raw.Exec(std::string("PRAGMA journal_mode=") + GetParam()), SQLITE_OK);
     }
     const std::string before = ReadBytes(SavePath());
     {
@@ -257,13 +261,16 @@ TEST_F(SqliteScoreBookTest, FileOnAFullDiskIsShownButNeverWritten) {
         EXPECT_FALSE(book->IsPersistent());
         EXPECT_EQ(book->Best("level"), (Board{{12, 7}}));
         ASSERT_EQ(log.size(), 1u);
-        EXPECT_NE(log[0].find("the disk is full"), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find(SavePath()), std::string::npos) << log[0];
         EXPECT_TRUE(book->Add("level", {20, 8}));
         EXPECT_EQ(book->Best("level"), (Board{{20, 8}, {12, 7}}));
     }
     EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(ReadBytes(SavePath()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(JournalModes, SqliteScoreBookFullDisk, ::testing::Values("DELETE", "WAL"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(SqliteScoreBookTest, WriteBlockedMidRunWaitsForTheNextReportAndLogsOnce) {
     auto book = Open();

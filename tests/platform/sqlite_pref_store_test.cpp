@@ -207,12 +207,24 @@ TEST_F(SqlitePrefStoreTest, SomeoneElsesPrefsTableIsLeftAsItIs) {
 }
 
 // A full disk still reads: what the file holds is the player's progress and is shown, while
-// this run keeps its changes in memory. Setting a file up for writing fails on it.
-TEST_F(SqlitePrefStoreTest, FileOnAFullDiskIsReadButNeverWritten) {
+// this run keeps its changes in memory. A file in rollback-journal mode fails when it is switched
+// to the write-ahead log; one in write-ahead-log mode (every save file the game closed) fails at
+// its first read, as its shared memory file cannot grow.
+struct FullDiskCase {
+    const char* name;
+    const char* journalMode;
+    const char* reason;  // part of the log line
+};
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class SqlitePrefStoreFullDisk : public SqlitePrefStoreTest,
+                                public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(SqlitePrefStoreFullDisk, FileIsReadButNeverWritten) {
     Save(SavePath(), {{"lvl", 12}, {"coins", 250}});
     {
         RawDb raw(SavePath());
-        ASSERT_EQ(raw.Exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);  // the switch to WAL must write
+        ASSERT_EQ(raw.Exec(std::string("PRAGMA journal_mode=") + GetParam().journalMode), SQLITE_OK);
     }
     const std::string before = ReadBytes(SavePath());
     {
@@ -222,7 +234,7 @@ TEST_F(SqlitePrefStoreTest, FileOnAFullDiskIsReadButNeverWritten) {
         EXPECT_EQ(store->All(), (std::map<std::string, int>{{"coins", 250}, {"lvl", 12}}));
         ASSERT_EQ(log.size(), 1u);
         EXPECT_NE(log[0].find(SavePath()), std::string::npos) << log[0];
-        EXPECT_NE(log[0].find("the disk is full"), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find(GetParam().reason), std::string::npos) << log[0];
         store->SetInt("lvl", 13);
         store->Commit();
         EXPECT_EQ(store->GetInt("lvl"), 13);
@@ -230,6 +242,12 @@ TEST_F(SqlitePrefStoreTest, FileOnAFullDiskIsReadButNeverWritten) {
     EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(ReadBytes(SavePath()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    JournalModes, SqlitePrefStoreFullDisk,
+    ::testing::Values(FullDiskCase{"RollbackJournal", "DELETE", "the disk is full"},
+                      FullDiskCase{"WriteAheadLog", "WAL", "read or write error"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqlitePrefStoreTest, MissingFolderIsReportedNotCreated) {
     const std::string path = dir.File("no_such_folder/progress.db");
