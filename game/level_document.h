@@ -21,6 +21,7 @@
 // Stages: level numbers below kFixedTargetLevels play one stage of target T; later levels get
 // the target A = StageTargetTotal(levelNumber, D), split by SplitStages into stages of 200, 400,
 // 600, ... points.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -175,6 +176,9 @@ struct LevelCheckResult {
     std::vector<std::string> errors;
     // One FormatLevelSummary line per level, only when there are no errors.
     std::vector<std::string> summary;
+    // How many times the check looked at one of the document's lines: a few times a line,
+    // however many levels the document holds.
+    std::size_t lineReads = 0;
     bool IsOk() const { return errors.empty(); }
 };
 

@@ -320,6 +320,18 @@ TEST(LevelDocumentCheck, AcceptsValidDocumentsAndSummarisesEachLevel) {
     EXPECT_EQ(daily.summary.at(9), "level 9: 3x1, 3 cells, 2 blocks, no target");
 }
 
+// Designers check documents of tens of thousands of levels: the check looks at each line a few
+// times, never once per level before it.
+TEST(LevelDocumentCheck, ReadsEachLineAFewTimesHoweverManyLevelsThereAre) {
+    for (const int count : {10, 3000}) {
+        const std::string doc = DocWithFirstLevel("#0|6|10\n" + TenRows() + "\n", count);
+        const LevelCheckResult result = CheckLevelDocument(doc, "f.txt");
+        ASSERT_TRUE(result.IsOk()) << testing::PrintToString(result.errors);
+        ASSERT_EQ(result.summary.size(), static_cast<std::size_t>(count));
+        EXPECT_LE(result.lineReads, 4 * SplitLines(doc).size()) << count << " levels";
+    }
+}
+
 TEST(LevelDocumentCheck, ReportsEveryFaultOfARowInOrder) {
     const LevelCheckResult result = CheckLevelDocument(DocWithFirstLevel("#0|6|10\n2 3 x 4096 0\n\n"), "f.txt");
     EXPECT_EQ(result.errors, (std::vector<std::string>{
