@@ -330,8 +330,8 @@ public:
             Error(1, std::to_string(levelsCount) + " levels: the level cycle needs at least " +
                          std::to_string(kMinLevelCount));
         }
-        if (kind_ == DocumentKind::Daily && levelsCount != kDailyLevelCount) {
-            Error(1, std::to_string(levelsCount) + " levels: the daily challenge needs exactly " +
+        if (kind_ == DocumentKind::Daily && levelsCount < kDailyLevelCount) {
+            Error(1, std::to_string(levelsCount) + " levels: the daily challenge needs at least " +
                          std::to_string(kDailyLevelCount));
         }
         std::vector<std::string> summary;

@@ -37,7 +37,8 @@ inline constexpr int kFixedTargetLevels = kTutorialLevelsCount + 6;
 inline constexpr int kFirstCycledLevel = kTutorialLevelsCount + 2;
 // A level document needs the cycle's first level and at least one more.
 inline constexpr int kMinLevelCount = kTutorialLevelsCount + 3;
-// The daily-challenge document holds exactly this many levels (one per day, cycling).
+// The daily challenge plays this many levels, the first of its document's (one per day,
+// cycling); the document holds at least this many.
 inline constexpr int kDailyLevelCount = 10;
 // A board has at most this many rows, and (for the cell pool of 100) at most this many columns.
 inline constexpr int kMaxRows = 10;
@@ -167,7 +168,7 @@ std::optional<LevelLayout> ReadLevel(const std::vector<std::string>& lines, int 
 
 enum class DocumentKind {
     Levels,  // the level document: every header needs D > 0, levels 0..10 need T > 0, >= 8 levels
-    Daily,   // the daily-challenge document: header fields are not read, exactly 10 levels
+    Daily,   // the daily-challenge document: header fields are not read, >= 10 levels
 };
 
 struct LevelCheckResult {
