@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace mt {
 
@@ -249,12 +250,15 @@ int BlockCount(const LevelLayout& layout) {
     return count;
 }
 
-std::optional<LevelLayout> ReadLevel(const std::vector<std::string>& lines, int levelIndex) {
-    const int header = FindHeaderLine(lines, levelIndex);
-    if (header < 0) return std::nullopt;
+namespace {
+
+// The level whose header is line `header` (a valid index), read as the game builds it. `Lines`
+// is the game's vector of lines or the checker's counted view of them.
+template <typename Lines>
+LevelLayout ReadLevelAt(const Lines& lines, int header) {
     LevelLayout layout;
     layout.headerLine = header;
-    const std::vector<std::string> fields = SplitHeaderFields(lines.at(static_cast<std::size_t>(header)));
+    const std::vector<std::string> fields = SplitHeaderFields(lines[static_cast<std::size_t>(header)]);
     layout.divisor = fields.size() > 1 ? ParseIntOrZero(fields[1]) : 0;
     layout.fixedTarget = fields.size() > 2 ? ParseIntOrZero(fields[2]) : 0;
     for (int r = 0; r < kMaxRows; ++r) {
@@ -276,9 +280,33 @@ std::optional<LevelLayout> ReadLevel(const std::vector<std::string>& lines, int 
     return layout;
 }
 
+}  // namespace
+
+std::optional<LevelLayout> ReadLevel(const std::vector<std::string>& lines, int levelIndex) {
+    const int header = FindHeaderLine(lines, levelIndex);
+    if (header < 0) return std::nullopt;
+    return ReadLevelAt(lines, header);
+}
+
 // ---- Checking a document --------------------------------------------------------------------
 
 namespace {
+
+// The document's lines as the checker sees them, counting every look at one.
+class CountedLines {
+public:
+    explicit CountedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    const std::string& operator[](std::size_t index) const {
+        ++reads_;
+        return lines_.at(index);
+    }
+    std::size_t size() const { return lines_.size(); }
+    std::size_t Reads() const { return reads_; }
+
+private:
+    std::vector<std::string> lines_;
+    mutable std::size_t reads_ = 0;
+};
 
 class Checker {
 public:
@@ -286,7 +314,14 @@ public:
         : lines_(SplitLines(doc)), fileName_(fileName), kind_(kind) {}
 
     LevelCheckResult Run() {
-        const int levelsCount = CountLevels(lines_);
+        // One pass finds every header; each level is then checked and read from its own header,
+        // so the whole check stays linear in the document's length.
+        std::vector<int> headers;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (IsHeaderLine(lines_[i])) headers.push_back(static_cast<int>(i));
+        }
+        const int levelsCount = static_cast<int>(headers.size());
+        result_.lineReads = lines_.Reads();
         if (levelsCount == 0) {
             Error(1, "no level header (a line containing \"#\")");
             return std::move(result_);
@@ -295,24 +330,24 @@ public:
             Error(1, std::to_string(levelsCount) + " levels: the level cycle needs at least " +
                          std::to_string(kMinLevelCount));
         }
-        if (kind_ == DocumentKind::Daily && levelsCount != kDailyLevelCount) {
-            Error(1, std::to_string(levelsCount) + " levels: the daily challenge needs exactly " +
+        if (kind_ == DocumentKind::Daily && levelsCount < kDailyLevelCount) {
+            Error(1, std::to_string(levelsCount) + " levels: the daily challenge needs at least " +
                          std::to_string(kDailyLevelCount));
         }
         std::vector<std::string> summary;
         for (int level = 0; level < levelsCount; ++level) {
-            const int header = FindHeaderLine(lines_, level);
+            const int header = headers[static_cast<std::size_t>(level)];
             CheckHeader(level, header);
             CheckBoard(level, header);
-            if (const std::optional<LevelLayout> layout = ReadLevel(lines_, level)) {
-                std::vector<int> targets;
-                if (kind_ == DocumentKind::Levels) {
-                    targets = StageTargets(LevelStageSplit(level, layout->divisor, layout->fixedTarget));
-                }
-                summary.push_back(FormatLevelSummary(level, *layout, targets));
+            const LevelLayout layout = ReadLevelAt(lines_, header);
+            std::vector<int> targets;
+            if (kind_ == DocumentKind::Levels) {
+                targets = StageTargets(LevelStageSplit(level, layout.divisor, layout.fixedTarget));
             }
+            summary.push_back(FormatLevelSummary(level, layout, targets));
         }
         if (result_.errors.empty()) result_.summary = std::move(summary);
+        result_.lineReads = lines_.Reads();
         return std::move(result_);
     }
 
@@ -327,7 +362,7 @@ private:
     void CheckHeader(int level, int header) {
         if (kind_ == DocumentKind::Daily) return;  // the daily document's header fields are not read
         const std::size_t index = static_cast<std::size_t>(header);
-        const std::vector<std::string> fields = SplitHeaderFields(lines_.at(index));
+        const std::vector<std::string> fields = SplitHeaderFields(lines_[index]);
         if (fields.size() < 3) {
             ErrorAt(index, "header has " + std::to_string(fields.size()) +
                                (fields.size() == 1 ? " field" : " fields") + ", needs 3 (name|D|T)");
@@ -414,7 +449,7 @@ private:
         }
     }
 
-    std::vector<std::string> lines_;
+    CountedLines lines_;
     std::string_view fileName_;
     DocumentKind kind_;
     LevelCheckResult result_;

@@ -21,6 +21,7 @@
 // Stages: level numbers below kFixedTargetLevels play one stage of target T; later levels get
 // the target A = StageTargetTotal(levelNumber, D), split by SplitStages into stages of 200, 400,
 // 600, ... points.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,8 @@ inline constexpr int kFixedTargetLevels = kTutorialLevelsCount + 6;
 inline constexpr int kFirstCycledLevel = kTutorialLevelsCount + 2;
 // A level document needs the cycle's first level and at least one more.
 inline constexpr int kMinLevelCount = kTutorialLevelsCount + 3;
-// The daily-challenge document holds exactly this many levels (one per day, cycling).
+// The daily challenge plays this many levels, the first of its document's (one per day,
+// cycling); the document holds at least this many.
 inline constexpr int kDailyLevelCount = 10;
 // A board has at most this many rows, and (for the cell pool of 100) at most this many columns.
 inline constexpr int kMaxRows = 10;
@@ -166,7 +168,7 @@ std::optional<LevelLayout> ReadLevel(const std::vector<std::string>& lines, int 
 
 enum class DocumentKind {
     Levels,  // the level document: every header needs D > 0, levels 0..10 need T > 0, >= 8 levels
-    Daily,   // the daily-challenge document: header fields are not read, exactly 10 levels
+    Daily,   // the daily-challenge document: header fields are not read, >= 10 levels
 };
 
 struct LevelCheckResult {
@@ -175,6 +177,9 @@ struct LevelCheckResult {
     std::vector<std::string> errors;
     // One FormatLevelSummary line per level, only when there are no errors.
     std::vector<std::string> summary;
+    // How many times the check looked at one of the document's lines: a few times a line,
+    // however many levels the document holds.
+    std::size_t lineReads = 0;
     bool IsOk() const { return errors.empty(); }
 };
 

@@ -24,12 +24,15 @@ using sqlite_support::UriPath;
 // phone reclaiming the app), so a committed frame is never lost and WAL recovery never replays
 // half a frame. Only a power cut or kernel crash can drop the last few frames, and even then
 // the file stays consistent. FULL would add an fsync to every frame (sixty a second) for
-// protection against power loss that saved progress does not need.
+// protection against power loss that saved progress does not need (sqlite_support's
+// SetUpForWriting sets both up, for the leaderboards in the same file too).
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr const char* kCountTables =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'";
 
 }  // namespace
 
@@ -59,35 +62,35 @@ void SqlitePrefStore::Open() {
     // SQLite opens a file it may not write read-only without saying so. What can be read is
     // still loaded.
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        std::string reason = ReasonOf(SQLITE_READONLY);
-        std::string error;
-        if (!LoadReadOnly(error)) {
-            values_.clear();
-            reason += " and cannot be read: " + error;
-        }
-        RunInMemory(reason);
+        RunInMemoryFromTheFile(ReasonOf(SQLITE_READONLY));
         return;
     }
     // Reading the schema reads the file's header: a file that is not a database, or one another
-    // program holds locked, is found here, before anything is written.
-    code = Run(db_, "SELECT count(*) FROM sqlite_master");
+    // program holds locked, is found here, before anything is written. So is a prefs table that
+    // is not ours: the rows are read before the file is set up for writing.
+    std::string tableCount;
+    code = Run(db_, kCountTables, &tableCount);
     if (code != SQLITE_OK) {
-        RunInMemory(Describe(db_, code));
-        return;
-    }
-    // Where the file system offers no write-ahead log SQLite keeps its rollback journal, which is
-    // just as safe when the game is killed.
-    code = Run(db_, "PRAGMA journal_mode=WAL");
-    if (code == SQLITE_OK) code = Run(db_, "PRAGMA synchronous=NORMAL");
-    if (code == SQLITE_OK) code = Run(db_, kSchema);
-    if (code != SQLITE_OK) {
-        RunInMemory(Describe(db_, code));
+        // On a full disk a write-ahead-log file cannot be read through this connection, as its
+        // shared memory file cannot grow; it can still be read as a read-only one is.
+        if (sqlite_support::IsDiskFailure(code)) {
+            RunInMemoryFromTheFile(Describe(db_, code));
+        } else {
+            RunInMemory(Describe(db_, code));
+        }
         return;
     }
     std::string error;
-    if (!LoadRows(error)) {
+    if (tableCount == "1" && !LoadRows(error)) {
         values_.clear();
         RunInMemory(error);
+        return;
+    }
+    // A full disk fails here, on a file that was read all the same: the player's progress is
+    // shown, as from a read-only file, and this run keeps its changes in memory.
+    code = sqlite_support::SetUpForWriting(db_, kSchema);
+    if (code != SQLITE_OK) {
+        RunInMemory(Describe(db_, code));
         return;
     }
     code = sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr);
@@ -99,7 +102,7 @@ void SqlitePrefStore::Open() {
 
 bool SqlitePrefStore::LoadReadOnly(std::string& error) {
     const bool isLoaded = sqlite_support::LoadReadOnly(
-        db_, path_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+        db_, path_, kCountTables,
         [this](std::string& failure) {
             values_.clear();
             return LoadRows(failure);
@@ -199,6 +202,12 @@ bool SqlitePrefStore::WritePending(std::string& error) {
         if (code != SQLITE_DONE) break;
     }
     return FinishWrite(db_, code, error, {upsert_});
+}
+
+void SqlitePrefStore::RunInMemoryFromTheFile(std::string reason) {
+    std::string error;
+    if (!LoadReadOnly(error)) reason += " and cannot be read: " + error;
+    RunInMemory(reason);
 }
 
 void SqlitePrefStore::RunInMemory(const std::string& reason) {

@@ -7,10 +7,11 @@
 // or none of it.
 //
 // When the file cannot be used (it is not a database, another program holds it locked, it is
-// read-only, its folder is missing) the store says so once through the log callback, naming the
-// file and the reason, and keeps this run's progress in memory only. It then never writes to
-// the file, so whatever the player had stays as it was. A read-only file's values are still
-// loaded, so the player sees their progress even though this run cannot add to it.
+// read-only, the disk is full, its folder is missing, its prefs table is not ours) the store
+// says so once through the log callback, naming the file and the reason, and keeps this run's
+// progress in memory only. It then never writes to the file, so whatever the player had stays
+// as it was. The values of a file that is read-only or on a full disk are still loaded, so the
+// player sees their progress even though this run cannot add to it.
 //
 // The store creates the file but never folders: the caller makes sure the folder exists.
 #include <functional>
@@ -62,6 +63,8 @@ private:
     bool WritePending(std::string& error);
     // Closes the file for this run and logs why, once.
     void RunInMemory(const std::string& reason);
+    // The same for a file this run cannot write, after loading what it holds when it can.
+    void RunInMemoryFromTheFile(std::string reason);
     void Log(const std::string& line) const;
     void Close();
 

@@ -64,13 +64,7 @@ void SqliteScoreBook::Open() {
     // SQLite opens a file it may not write read-only without saying so. What can be read is
     // still shown.
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        std::string reason = ReasonOf(SQLITE_READONLY);
-        std::string error;
-        if (!LoadReadOnly(error)) {
-            boards_.clear();
-            reason += " and cannot be read: " + error;
-        }
-        RunInMemory(reason);
+        RunInMemoryFromTheFile(ReasonOf(SQLITE_READONLY));
         return;
     }
     // Reading the schema reads the file's header: a file that is not a database, or one another
@@ -79,7 +73,13 @@ void SqliteScoreBook::Open() {
     std::string tableCount;
     code = Run(db_, kCountTables, &tableCount);
     if (code != SQLITE_OK) {
-        RunInMemory(Describe(db_, code));
+        // On a full disk a write-ahead-log file cannot be read through this connection, as its
+        // shared memory file cannot grow; it can still be read as a read-only one is.
+        if (sqlite_support::IsDiskFailure(code)) {
+            RunInMemoryFromTheFile(Describe(db_, code));
+        } else {
+            RunInMemory(Describe(db_, code));
+        }
         return;
     }
     std::string error;
@@ -88,11 +88,10 @@ void SqliteScoreBook::Open() {
         RunInMemory(error);
         return;
     }
-    code = Run(db_, "PRAGMA journal_mode=WAL");
-    if (code == SQLITE_OK) code = Run(db_, "PRAGMA synchronous=NORMAL");
-    if (code == SQLITE_OK) code = Run(db_, kSchema);
+    // A full disk fails here, on a file that was read all the same: its scores are shown, as
+    // from a read-only file, and this run's scores are kept in memory.
+    code = sqlite_support::SetUpForWriting(db_, kSchema);
     if (code != SQLITE_OK) {
-        boards_.clear();
         RunInMemory(Describe(db_, code));
         return;
     }
@@ -219,6 +218,12 @@ bool SqliteScoreBook::WritePending(std::string& error) {
         }
     }
     return FinishWrite(db_, code, error, {insert_, trim_});
+}
+
+void SqliteScoreBook::RunInMemoryFromTheFile(std::string reason) {
+    std::string error;
+    if (!LoadReadOnly(error)) reason += " and cannot be read: " + error;
+    RunInMemory(reason);
 }
 
 void SqliteScoreBook::RunInMemory(const std::string& reason) {

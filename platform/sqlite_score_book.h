@@ -8,11 +8,12 @@
 // of whatever it pushes off the board, so the file holds at most kKeptPerBoard rows a board.
 //
 // When the file cannot be used (it is not a database, another program holds it locked, it is
-// read-only, its folder is missing, the table is not ours) the book says so once through the
-// log callback, naming the file and the reason, and keeps this run's scores in memory only. It
-// then never writes to the file. A read-only file's scores are still shown. A write that fails
-// later (disk full, a lock taken by another program) is rolled back and logged once; its
-// reports wait in memory and go with the next report, or when the book closes.
+// read-only, the disk is full, its folder is missing, the table is not ours) the book says so
+// once through the log callback, naming the file and the reason, and keeps this run's scores in
+// memory only. It then never writes to the file. The scores of a file that is read-only or on a
+// full disk are still shown. A write that fails later (disk full, a lock taken by another
+// program) is rolled back and logged once; its reports wait in memory and go with the next
+// report, or when the book closes.
 //
 // The book creates the file but never folders: the caller makes sure the folder exists.
 #include <functional>
@@ -62,6 +63,8 @@ private:
     bool WritePending(std::string& error);
     // Closes the file for this run and logs why, once.
     void RunInMemory(const std::string& reason);
+    // The same for a file this run cannot write, after loading what it holds when it can.
+    void RunInMemoryFromTheFile(std::string reason);
     void Log(const std::string& line) const;
     void Close();
 

@@ -38,6 +38,10 @@ std::string Describe(sqlite3* db, int code) {
     return text;
 }
 
+bool IsDiskFailure(int code) {
+    return (code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR;
+}
+
 int Run(sqlite3* db, const char* sql, std::string* firstValue) {
     sqlite3_stmt* statement = nullptr;
     int code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
@@ -77,6 +81,15 @@ std::string UriPath(const std::string& path) {
         }
     }
     return out;
+}
+
+int SetUpForWriting(sqlite3* db, const char* schema) {
+    // Where the file system offers no write-ahead log SQLite keeps its rollback journal, which is
+    // just as safe when the game is killed.
+    int code = Run(db, "PRAGMA journal_mode=WAL");
+    if (code == SQLITE_OK) code = Run(db, "PRAGMA synchronous=NORMAL");
+    if (code == SQLITE_OK) code = Run(db, schema);
+    return code;
 }
 
 bool BeginWrite(sqlite3* db, std::string& error) {

@@ -15,9 +15,15 @@ namespace mt::sqlite_support {
 std::string ReasonOf(int code);
 // The reason, with SQLite's own message for the connection when it says more.
 std::string Describe(sqlite3* db, int code);
+// True for what a full or failing disk answers: SQLITE_FULL, SQLITE_IOERR and its kinds.
+bool IsDiskFailure(int code);
 // Runs one statement without parameters to the end. `firstValue`, when given, receives the
 // first column of the first row as text.
 int Run(sqlite3* db, const char* sql, std::string* firstValue = nullptr);
+// Sets a save file up for the store's writes, once what it holds has been read: the
+// write-ahead log with synchronous=NORMAL, and the store's table (`schema` creates it when it is
+// missing). Returns SQLite's result code.
+int SetUpForWriting(sqlite3* db, const char* schema);
 // Opens a write transaction, taking the file's write lock at once. False, with the reason in
 // `error`, when it cannot.
 bool BeginWrite(sqlite3* db, std::string& error);

@@ -1,5 +1,6 @@
 // merge-trails-sim [--prefs FILE] [--levels FILE] [--daily FILE] [--editor] < script
 // merge-trails-sim --check-levels FILE
+// merge-trails-sim --check-daily FILE
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -9,7 +10,8 @@
 namespace {
 int Usage() {
     std::cerr << "usage: merge-trails-sim [--prefs FILE] [--levels FILE] [--daily FILE] [--editor] < script\n"
-                 "       merge-trails-sim --check-levels FILE\n";
+                 "       merge-trails-sim --check-levels FILE\n"
+                 "       merge-trails-sim --check-daily FILE\n";
     return 2;
 }
 }  // namespace
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
             const char* file = value();
             if (!file || i + 1 != argc) return Usage();
             return mt::CheckLevelsCommand(file, std::cout, std::cerr);
+        } else if (arg == "--check-daily") {
+            const char* file = value();
+            if (!file || i + 1 != argc) return Usage();
+            return mt::CheckDailyCommand(file, std::cout, std::cerr);
         } else if (arg == "--prefs") {
             const char* v = value();
             if (!v) return Usage();

@@ -457,4 +457,16 @@ int CheckLevelsCommand(const std::string& file, std::ostream& out, std::ostream&
     return result.IsOk() ? 0 : 2;
 }
 
+int CheckDailyCommand(const std::string& file, std::ostream& out, std::ostream& err) {
+    auto text = ReadFile(file);
+    if (!text) {
+        err << file << ":1: cannot read the file\n";
+        return 2;
+    }
+    const LevelCheckResult result = CheckLevelDocument(*text, file, DocumentKind::Daily);
+    for (const auto& e : result.errors) err << e << "\n";
+    for (const auto& s : result.summary) out << s << "\n";
+    return result.IsOk() ? 0 : 2;
+}
+
 }  // namespace mt

@@ -50,4 +50,8 @@ private:
 // exit status (0, or 2 on a fault).
 int CheckLevelsCommand(const std::string& file, std::ostream& out, std::ostream& err);
 
+// `merge-trails-sim --check-daily FILE`: the same for a daily-challenge document, by its rules
+// (header fields not read, at least ten levels, of which the game plays the first ten).
+int CheckDailyCommand(const std::string& file, std::ostream& out, std::ostream& err);
+
 }  // namespace mt

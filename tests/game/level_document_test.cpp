@@ -293,10 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "f.txt:23: the document ends inside level 7's board: follow its last row with an empty line"},
         BadDocCase{"TooFewLevels", DocWithFirstLevel("#0|6|10\n2 0 2 \n\n", 7),
                    "f.txt:1: 7 levels: the level cycle needs at least 8"},
-        BadDocCase{"DailyNineLevels", DailyDoc(9), "f.txt:1: 9 levels: the daily challenge needs exactly 10",
+        BadDocCase{"DailyNineLevels", DailyDoc(9), "f.txt:1: 9 levels: the daily challenge needs at least 10",
                    DocumentKind::Daily},
-        BadDocCase{"DailyElevenLevels", DailyDoc(11), "f.txt:1: 11 levels: the daily challenge needs exactly 10",
-                   DocumentKind::Daily}),
+        BadDocCase{"DailyBoardFault", DailyDoc(10) + "#d\n2 3 \n\n",
+                   "f.txt:32: cell 1 is \"3\": not a power of two from 2 to 2048", DocumentKind::Daily}),
     [](const testing::TestParamInfo<BadDocCase>& param) { return std::string(param.param.name); });
 
 TEST(LevelDocumentCheck, AcceptsValidDocumentsAndSummarisesEachLevel) {
@@ -314,10 +314,26 @@ TEST(LevelDocumentCheck, AcceptsValidDocumentsAndSummarisesEachLevel) {
                            "f.txt");
     EXPECT_TRUE(tenRows.IsOk()) << testing::PrintToString(tenRows.errors);
 
-    // The daily document's header fields are not read.
+    // The daily document's header fields are not read; past its first ten levels (the ones the
+    // game plays) it may hold more.
     const LevelCheckResult daily = CheckLevelDocument(DailyDoc(10, "#daily"), "d.txt", DocumentKind::Daily);
     EXPECT_TRUE(daily.IsOk()) << testing::PrintToString(daily.errors);
     EXPECT_EQ(daily.summary.at(9), "level 9: 3x1, 3 cells, 2 blocks, no target");
+    const LevelCheckResult twelve = CheckLevelDocument(DailyDoc(12, "#daily"), "d.txt", DocumentKind::Daily);
+    EXPECT_TRUE(twelve.IsOk()) << testing::PrintToString(twelve.errors);
+    EXPECT_EQ(twelve.summary.size(), 12u);
+}
+
+// Designers check documents of tens of thousands of levels: the check looks at each line a few
+// times, never once per level before it.
+TEST(LevelDocumentCheck, ReadsEachLineAFewTimesHoweverManyLevelsThereAre) {
+    for (const int count : {10, 3000}) {
+        const std::string doc = DocWithFirstLevel("#0|6|10\n" + TenRows() + "\n", count);
+        const LevelCheckResult result = CheckLevelDocument(doc, "f.txt");
+        ASSERT_TRUE(result.IsOk()) << testing::PrintToString(result.errors);
+        ASSERT_EQ(result.summary.size(), static_cast<std::size_t>(count));
+        EXPECT_LE(result.lineReads, 4 * SplitLines(doc).size()) << count << " levels";
+    }
 }
 
 TEST(LevelDocumentCheck, ReportsEveryFaultOfARowInOrder) {

@@ -23,6 +23,7 @@ namespace mt {
 namespace {
 
 using testing::FileExists;
+using testing::FullDisk;
 using testing::RawDb;
 using testing::ReadBytes;
 using testing::RunWithoutWriteAccess;
@@ -242,6 +243,34 @@ TEST_F(SqliteScoreBookTest, ReadOnlyFileIsShownButNeverWritten) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes(SavePath()), before);
 }
+
+// As the saved progress on a full disk: a file in either journal mode is shown.
+class SqliteScoreBookFullDisk : public SqliteScoreBookTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SqliteScoreBookFullDisk, FileIsShownButNeverWritten) {
+    { Open()->Add("level", {12, 7}); }
+    {
+        RawDb raw(SavePath());
+        ASSERT_EQ(raw.Exec(std::string("PRAGMA journal_mode=") + GetParam()), SQLITE_OK);
+    }
+    const std::string before = ReadBytes(SavePath());
+    {
+        FullDisk full;
+        auto book = Open();
+        EXPECT_FALSE(book->IsPersistent());
+        EXPECT_EQ(book->Best("level"), (Board{{12, 7}}));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(SavePath()), std::string::npos) << log[0];
+        EXPECT_TRUE(book->Add("level", {20, 8}));
+        EXPECT_EQ(book->Best("level"), (Board{{20, 8}, {12, 7}}));
+    }
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(ReadBytes(SavePath()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(JournalModes, SqliteScoreBookFullDisk, ::testing::Values("DELETE", "WAL"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(SqliteScoreBookTest, WriteBlockedMidRunWaitsForTheNextReportAndLogsOnce) {
     auto book = Open();

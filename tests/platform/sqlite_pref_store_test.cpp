@@ -19,6 +19,7 @@ namespace mt {
 namespace {
 
 using testing::FileExists;
+using testing::FullDisk;
 using testing::RawDb;
 using testing::ReadBytes;
 using testing::RunWithoutWriteAccess;
@@ -176,6 +177,76 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFile{"RandomBytes", RandomBytes(), "not a database"},
                       BadFile{"TextFile", "coins=250\nbest=4096\n", "not a database"},
                       BadFile{"BrokenHeader", BrokenHeader(), "not a database"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file whose prefs table belongs to another program is not ours to change in any way, not
+// even its journal mode.
+TEST_F(SqlitePrefStoreTest, SomeoneElsesPrefsTableIsLeftAsItIs) {
+    {
+        RawDb raw(SavePath());
+        ASSERT_EQ(raw.Exec("PRAGMA journal_mode=DELETE;"
+                           "CREATE TABLE prefs(name TEXT, setting REAL);"
+                           "INSERT INTO prefs VALUES('volume', 0.5);"),
+                  SQLITE_OK);
+    }
+    const std::string before = ReadBytes(SavePath());
+    {
+        auto store = Open(SavePath());
+        EXPECT_FALSE(store->IsPersistent());
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("no such column"), std::string::npos) << log[0];
+        EXPECT_TRUE(store->All().empty());
+        store->SetInt("coins", 4);
+    }
+    EXPECT_EQ(ReadBytes(SavePath()), before);
+    EXPECT_FALSE(FileExists(SavePath() + "-wal"));
+    RawDb raw(SavePath());
+    EXPECT_EQ(raw.Column("PRAGMA journal_mode"), (std::vector<std::string>{"delete"}));
+    EXPECT_EQ(raw.Column("SELECT name || '=' || setting FROM prefs"),
+              (std::vector<std::string>{"volume=0.5"}));
+}
+
+// A full disk still reads: what the file holds is the player's progress and is shown, while
+// this run keeps its changes in memory. A file in rollback-journal mode fails when it is switched
+// to the write-ahead log; one in write-ahead-log mode (every save file the game closed) fails at
+// its first read, as its shared memory file cannot grow.
+struct FullDiskCase {
+    const char* name;
+    const char* journalMode;
+    const char* reason;  // part of the log line
+};
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class SqlitePrefStoreFullDisk : public SqlitePrefStoreTest,
+                                public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(SqlitePrefStoreFullDisk, FileIsReadButNeverWritten) {
+    Save(SavePath(), {{"lvl", 12}, {"coins", 250}});
+    {
+        RawDb raw(SavePath());
+        ASSERT_EQ(raw.Exec(std::string("PRAGMA journal_mode=") + GetParam().journalMode), SQLITE_OK);
+    }
+    const std::string before = ReadBytes(SavePath());
+    {
+        FullDisk full;
+        auto store = Open(SavePath());
+        EXPECT_FALSE(store->IsPersistent());
+        EXPECT_EQ(store->All(), (std::map<std::string, int>{{"coins", 250}, {"lvl", 12}}));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(SavePath()), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find(GetParam().reason), std::string::npos) << log[0];
+        store->SetInt("lvl", 13);
+        store->Commit();
+        EXPECT_EQ(store->GetInt("lvl"), 13);
+    }
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(ReadBytes(SavePath()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JournalModes, SqlitePrefStoreFullDisk,
+    ::testing::Values(FullDiskCase{"RollbackJournal", "DELETE", "the disk is full"},
+                      FullDiskCase{"WriteAheadLog", "WAL", "read or write error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqlitePrefStoreTest, MissingFolderIsReportedNotCreated) {

@@ -33,6 +33,19 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 // test: as root the file simply is not read-only).
 bool RunWithoutWriteAccess(const std::function<int()>& check, int& result);
 
+// While one lives, the disk SQLite writes to by default is full: every write to a file answers
+// SQLITE_FULL and a write-ahead log's shared memory cannot grow (SQLITE_IOERR_SHMSIZE, what
+// SQLite reports when Linux cannot extend the -shm file); reads, locks and truncation go
+// through. One at a time. A connection opened meanwhile keeps the full disk after it is gone,
+// so open and close the connections under test inside its life.
+class FullDisk {
+public:
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+};
+
 // A connection of our own to a save file, next to the store under test.
 class RawDb {
 public:

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
+
 #include "frontends/headless/simulator.h"
 
 namespace mt {
@@ -104,6 +106,68 @@ TEST(Simulator, CheckLevelsPrintsOneLinePerLevelOfTheShippedDocument) {
     std::string first;
     std::getline(lines, first);
     EXPECT_EQ(first.rfind("level 0: ", 0), 0u) << first;
+}
+
+// A daily document of `count` levels: the first ten have a 3x2 board with two 2s, the ones
+// past them a 5x2 board with two 4s.
+std::string DailyDocument(int count) {
+    std::string doc;
+    for (int k = 0; k < count; ++k) {
+        doc += "#daily " + std::to_string(k) +
+               (k < 10 ? "\n2 0 2 \n0 0 0 \n\n" : "\n4 0 0 0 4 \n0 0 0 0 0 \n\n");
+    }
+    return doc;
+}
+
+TEST(Simulator, CheckDailyTakesADailyDocumentOfAtLeastTenLevels) {
+    for (const int count : {9, 10, 12}) {
+        const std::string file =
+            TempFile("daily_" + std::to_string(count) + ".txt", DailyDocument(count));
+        std::ostringstream out, err;
+        const int status = CheckDailyCommand(file, out, err);
+        if (count < 10) {
+            EXPECT_EQ(status, 2);
+            EXPECT_EQ(err.str(), file + ":1: " + std::to_string(count) +
+                                     " levels: the daily challenge needs at least 10\n");
+            EXPECT_EQ(out.str(), "");
+        } else {
+            EXPECT_EQ(status, 0) << err.str();
+            const std::string lines = out.str();
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), count) << lines;
+        }
+    }
+    // The level document's rules are not the daily one's: its headers carry no divisor.
+    std::ostringstream out, err;
+    EXPECT_EQ(CheckLevelsCommand(TempFile("daily_as_levels.txt", DailyDocument(10)), out, err), 2);
+}
+
+TEST(Simulator, ADailyDocumentOfTwelveLevelsPlaysOnlyItsFirstTen) {
+    SimulatorOptions options;
+    options.dailyFile = TempFile("daily_twelve.txt", DailyDocument(12));
+    // Day 10 of the challenge, which plays level 0 again (a cycle of all twelve would play
+    // level 10, the 5x2 board of 4s).
+    const Outcome o = RunScript(
+        "now 2020-02-05T08:00:00Z\npref lvl 12\nstart\nrun 0.5\ntap 0.27\nrun 1.5\nstate\n", options);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto state = nlohmann::json::parse(o.out);
+    ASSERT_EQ(state["onDailyChallenge"], true);
+    EXPECT_EQ(state["columns"], 3);
+    EXPECT_EQ(state["board"], nlohmann::json::parse("[2, 0, 2, 0, 0, 0]"));
+}
+
+// The process itself, flag and all, on the document the game ships with.
+TEST(Simulator, TheProgramChecksTheShippedDailyDocument) {
+    const std::string cmd = std::string(MT_SIM_PATH) + " --check-daily " + MT_ASSETS_DAILY;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 10) << out;
+    EXPECT_EQ(out.rfind("level 0: ", 0), 0u) << out;
 }
 
 TEST(Simulator, TheProgramRunsAScriptFromStandardInput) {

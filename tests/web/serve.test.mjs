@@ -41,6 +41,8 @@ before(async () => {
     writeFileSync(path.join(base, 'secret.txt'), 'secret');
     writeFileSync(path.join(base, 'site-other.txt'), 'beside');
     symlinkSync(path.join(base, 'secret.txt'), path.join(site, 'link-out.txt'));
+    mkdirSync(path.join(site, 'linked-index'));
+    symlinkSync(path.join(base, 'secret.txt'), path.join(site, 'linked-index', 'index.html'));
     server = await startServer({ root: site, port: 0 });
 });
 
@@ -108,6 +110,9 @@ describe('nothing outside the site folder', () => {
         '/%00index.html',
         '/%zz',
         '/link-out.txt',
+        '/linked-index/',
+        '/linked-index',
+        '/linked-index/index.html',
     ];
     for (const raw of escapes) {
         test(`${raw} is refused`, async () => {

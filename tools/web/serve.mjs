@@ -59,12 +59,14 @@ export async function ResolveRequestPath(rootReal, urlPath) {
     if (!IsInside(rootReal, real)) return null;
     let info = await stat(real);
     if (info.isDirectory()) {
-        real = path.join(real, 'index.html');
+        // A folder's index is a file like any other: a link out of the site is refused here too.
         try {
-            info = await stat(real);
+            real = await realpath(path.join(real, 'index.html'));
         } catch {
             return null;
         }
+        if (!IsInside(rootReal, real)) return null;
+        info = await stat(real);
     }
     return info.isFile() ? { file: real, size: info.size } : null;
 }
