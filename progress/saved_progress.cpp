@@ -140,9 +140,9 @@ void MainScript::LoadData() {
         if (isUpdate) {
             scores = 0;
         } else {
-            // The points of a stage are always below its target: more was never saved.
-            const int stored = prefs.GetInt("scoreMem");
-            scores = CheckStoredValue("scoreMem", 0, stored >= 0 && stored < targetScore);
+            // (Negative points are put right at start-up; a surplus past the stage's target is
+            // real: one big merge can carry more than the next stage needs.)
+            scores = prefs.GetInt("scoreMem");
             if (scores > 0) {
                 RestoreBoard(allBlocks, "L");
                 basesCompleted = 0;

@@ -48,6 +48,15 @@ TEST_F(SavedProgress, ASavedLevelBoardAndScoreComeBack) {
     EXPECT_EQ(b.numText->color, Main().numberTextLight);
 }
 
+TEST_F(SavedProgress, ASurplusPastTheNextTargetComesBackWhole) {
+    SavedLevel(12, 4100, {0, 4096, 0, 8});  // one merge of two 2048s on a stage of 200
+    LoadGame();
+    RunSeconds(0.3);
+    EXPECT_EQ(Main().scores, 4100);
+    EXPECT_EQ(Numbers().at(1), 4096);
+    EXPECT_FALSE(HasFailures());
+}
+
 struct Unrestored {
     int update;
     int score;
@@ -185,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Unwritten{"StagePastTheLast", "stageAt", 2, 0},
                       Unwritten{"HugeStage", "stageAt", kMax, 0},  // once grew the stage list until memory ran out
                       Unwritten{"NegativeStageTime", "S0", -4, 0},
-                      Unwritten{"PointsPastTheTarget", "scoreMem", 100000, 0},
+                      Unwritten{"NegativePoints", "scoreMem", -7, 0},
                       Unwritten{"NegativeBest", "dcHigh_3", -1, 0},
                       Unwritten{"NoSuchLoginDay", "LastLogin", kMin, 356},  // then a new challenge is installed
                       Unwritten{"NoSuchDailyLevel", "dcLevelNum", 77, 2}, Unwritten{"RetryFlagOfFive", "retryDC", 5, 0}),
