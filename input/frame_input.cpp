@@ -76,7 +76,11 @@ void MainScript::Update() {
         !IsPopupOpen(popupContinue) && !IsPopupOpen(popupBuyCoins)) {
         BackButton();
     }
-    if (input.GetKeyDown(Key::K) && levelManager) {
+    // The developer's level key rebuilds the level board: only while that board stands still
+    // (not on the daily board, not under a resolving turn, not during a screen change or while
+    // the next level is already on its way).
+    if (input.GetKeyDown(Key::K) && levelManager && !onDailyChallenge && movingFinished &&
+        gameScreen != GameScreen::Transitioning && !levelManager->isLevelChanging) {
         engine.StartRoutine(levelManager->NextLevel(levelNumber), levelManager);
     }
     if (input.GetKeyDown(Key::R)) CoinsFly();

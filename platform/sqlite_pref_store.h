@@ -75,6 +75,11 @@ private:
     std::map<std::string, int> values_;
     std::map<std::string, int> pending_;  // latest value of each key set since the last commit
     sqlite_support::FailingWrites failingWrites_;
+
+public:
+    // Forgets every write not yet committed, as a killed process does (the simulator's
+    // `relaunch`): closing the store afterwards writes nothing.
+    void DiscardPendingWrites() { pending_.clear(); }
 };
 
 }  // namespace mt

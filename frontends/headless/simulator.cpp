@@ -71,6 +71,21 @@ double ParseSeconds(const std::string& text) {
     return value;
 }
 
+// A world coordinate (the camera shows 11.25 x 20 units around the origin).
+float ParseCoordinate(const std::string& text) {
+    std::size_t used = 0;
+    double value = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (...) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || !(std::fabs(value) <= 1000)) {
+        throw BadLine{"\"" + text + "\" is not a world coordinate"};
+    }
+    return static_cast<float>(value);
+}
+
 void ExpectArgs(const std::vector<std::string>& w, std::size_t count) {
     if (w.size() != count + 1) {
         throw BadLine{w[0] + " takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s")};
@@ -92,6 +107,9 @@ long long RoundHalfEven(double v) { return static_cast<long long>(std::nearbyint
 
 struct Simulator::Impl {
     SimulatorOptions options;
+    // The store's own reports while no engine is there to take them (before the first one is
+    // built, during a relaunch, and at exit). Declared before the store: it outlives it.
+    std::vector<std::string> storeLog;
     std::unique_ptr<PrefStore> prefs;
     RecordingSoundPool sound;
     RecordingLeaderboardService leaderboard;
@@ -102,24 +120,65 @@ struct Simulator::Impl {
     std::unique_ptr<Game> game;
     std::string levelDoc{ShippedLevelDocument()};
     std::string dailyDoc{ShippedDailyDocument()};
-    std::vector<std::string> storeLog;  // the store's own reports, before the engine exists
     bool isTouchDown = false;
     Vec2 touchWorld;
+    std::function<void()> frameObserver;
+    std::function<void(const std::string&)> logObserver;
 
     explicit Impl(SimulatorOptions o) : options(std::move(o)) {
         clock.SetUtcMillis(SystemClock().NowUtcMillis());
         // The recorded reports also fill the game's leaderboard screen, stamped with game time.
         leaderboard.SetClock(&clock);
+        OpenStore();
+        app.SetEditor(options.isEditor);
+        BuildEngine();
+    }
+
+    ~Impl() {
+        // The game and the engine go first; the store's last words (a file store reports writes
+        // it could not make) then have no engine to go to, so they go to standard error.
+        game.reset();
+        engine.reset();
+        prefs.reset();
+        for (const auto& line : storeLog) std::cerr << line << "\n";
+    }
+
+    void OpenStore() {
         if (options.prefsFile) {
             prefs = std::make_unique<SqlitePrefStore>(
                 *options.prefsFile, [this](const std::string& line) { Log(line); });
         } else {
             prefs = std::make_unique<MemoryPrefStore>();
         }
-        app.SetEditor(options.isEditor);
+    }
+
+    void BuildEngine() {
         engine = std::make_unique<Engine>(Services{*prefs, sound, leaderboard, app, clock, random});
+        if (logObserver) engine->Log().SetEcho(logObserver);
         for (const auto& line : storeLog) engine->Log().Write(line);
         storeLog.clear();
+    }
+
+    void StartGame() {
+        GameOptions gameOptions;
+        gameOptions.levelDocument = levelDoc;
+        gameOptions.dailyDocument = dailyDoc;
+        game = std::make_unique<Game>(*engine, gameOptions);
+    }
+
+    // The process dies as a kill would and the app starts again: no pause or quit handling runs,
+    // a file store loses what it had not committed, the clock and the random source go on.
+    void Relaunch() {
+        game.reset();
+        engine.reset();
+        if (options.prefsFile) {
+            static_cast<SqlitePrefStore&>(*prefs).DiscardPendingWrites();
+            prefs.reset();
+            OpenStore();
+        }
+        isTouchDown = false;
+        BuildEngine();
+        StartGame();
     }
 
     void Log(const std::string& line) {
@@ -136,7 +195,10 @@ struct Simulator::Impl {
     }
 
     void Frames(long long n) {
-        for (long long i = 0; i < n && !HasQuit(); ++i) engine->Tick(kFrame);
+        for (long long i = 0; i < n && !HasQuit(); ++i) {
+            engine->Tick(kFrame);
+            if (frameObserver) frameObserver();
+        }
     }
     bool HasQuit() const { return app.QuitRequests() > 0; }
 
@@ -247,9 +309,20 @@ bool Simulator::LoadDocuments(std::ostream& err) {
 }
 
 std::string Simulator::PrefsJson() {
-    Json j = Json::object();
+    // The store lists its keys sorted, as a sorted JSON object keeps them: each key goes in in
+    // logarithmic time (an ordered object would search its whole list for every key).
+    nlohmann::json j = nlohmann::json::object();
     for (const auto& [key, value] : impl_->prefs->All()) j[key] = value;
     return j.dump();
+}
+
+Game* Simulator::GetGame() const { return impl_->game.get(); }
+Engine& Simulator::GetEngine() const { return *impl_->engine; }
+PrefStore& Simulator::Prefs() const { return *impl_->prefs; }
+void Simulator::SetFrameObserver(std::function<void()> observer) { impl_->frameObserver = std::move(observer); }
+void Simulator::SetLogObserver(std::function<void(const std::string&)> observer) {
+    impl_->logObserver = std::move(observer);
+    impl_->engine->Log().SetEcho(impl_->logObserver);
 }
 
 std::string Simulator::StateJson() {
@@ -342,10 +415,37 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
         } else if (cmd == "start") {
             ExpectArgs(w, 0);
             if (s.game) throw BadLine{"the scene is already started"};
-            GameOptions options;
-            options.levelDocument = s.levelDoc;
-            options.dailyDocument = s.dailyDoc;
-            s.game = std::make_unique<Game>(*s.engine, options);
+            s.StartGame();
+        } else if (cmd == "relaunch") {
+            ExpectArgs(w, 0);
+            s.Main();
+            s.Relaunch();
+        } else if (cmd == "touch") {
+            // A raw pointer event, queued for the next frame a command runs.
+            if (w.size() < 2) throw BadLine{"touch takes down, move, up or cancel"};
+            const std::string& kind = w[1];
+            const bool isCancel = kind == "cancel";
+            if (!isCancel && kind != "down" && kind != "move" && kind != "up") {
+                throw BadLine{"touch " + kind + " is not down, move, up or cancel"};
+            }
+            const std::size_t coordinates = isCancel ? 0 : 2;
+            if (w.size() != 2 + coordinates && w.size() != 3 + coordinates) {
+                throw BadLine{isCancel ? "touch cancel takes an optional finger"
+                                       : "touch " + kind + " takes X Y and an optional finger"};
+            }
+            s.Main();
+            const long long finger = w.size() == 3 + coordinates ? ParseWhole(w.back(), "finger") : 0;
+            if (finger < 0 || finger > 9) throw BadLine{"finger " + w.back() + " is not 0 to 9"};
+            const int id = static_cast<int>(finger);
+            Input& input = s.engine->GetInput();
+            if (isCancel) {
+                input.PointerCancel(id);
+            } else {
+                const Vec2 screen = s.Screen({ParseCoordinate(w[2]), ParseCoordinate(w[3])});
+                if (kind == "down") input.PointerDown(id, screen);
+                if (kind == "move") input.PointerMove(id, screen);
+                if (kind == "up") input.PointerUp(id, screen);
+            }
         } else if (cmd == "run") {
             ExpectArgs(w, 1);
             s.Main();

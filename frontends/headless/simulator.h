@@ -3,6 +3,7 @@
 // script (one command a line). Level designers try levels with it, bug reports replay games
 // with it, tests and bots play through it.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace mt {
+
+class Engine;
+class Game;
+class PrefStore;
 
 struct SimulatorOptions {
     std::optional<std::string> prefsFile;  // the store is this SQLite file; else in memory
@@ -39,6 +44,16 @@ public:
     // The state line, as `state` prints it.
     std::string StateJson();
     std::string PrefsJson();
+
+    // For tools and tests in the same process. The game is nullptr before `start`; the engine
+    // and the store are rebuilt by `relaunch` (ask again afterwards).
+    Game* GetGame() const;
+    Engine& GetEngine() const;
+    PrefStore& Prefs() const;
+    // Called after every engine frame the simulator runs.
+    void SetFrameObserver(std::function<void()> observer);
+    // Called with every developer log line as it is written (the lines still reach `state`).
+    void SetLogObserver(std::function<void(const std::string&)> observer);
 
 private:
     struct Impl;

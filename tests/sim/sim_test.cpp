@@ -1,7 +1,10 @@
 // merge-trails-sim: scripts, the state line, bad lines, level documents from outside.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,7 +13,12 @@
 
 #include <sys/wait.h>
 
+#include "engine/engine.h"
 #include "frontends/headless/simulator.h"
+#include "game/game.h"
+#include "game/main_script.h"
+#include "platform/pref_store.h"
+#include "tests/support/test_levels.h"
 
 namespace mt {
 namespace {
@@ -81,7 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"start\nframes two\n", "line 2: frame count \"two\" is not a whole number"},
                       BadScript{"now yesterday\n", "line 1: \"yesterday\" is not a UTC time"},
                       BadScript{"start\nstate now\n", "line 2: state takes 0 arguments"},
-                      BadScript{"start\nkey Q\n", "line 2: unknown key Q"}));
+                      BadScript{"start\nkey Q\n", "line 2: unknown key Q"},
+                      BadScript{"relaunch\n", "line 1: the scene is not started"},
+                      BadScript{"start\ntouch press 0 0\n", "line 2: touch press is not down, move, up or cancel"},
+                      BadScript{"start\ntouch down 0\n", "line 2: touch down takes X Y and an optional finger"},
+                      BadScript{"start\ntouch move 1 nowhere\n", "line 2: \"nowhere\" is not a world coordinate"},
+                      BadScript{"start\ntouch cancel 0 1\n", "line 2: touch cancel takes an optional finger"},
+                      BadScript{"start\ntouch up 0 0 12\n", "line 2: finger 12 is not 0 to 9"}));
 
 TEST(Simulator, NothingAfterABadLineRuns) {
     const Outcome o = RunScript("start\nbogus\nstate\n");
@@ -182,6 +196,151 @@ TEST(Simulator, TheProgramRunsAScriptFromStandardInput) {
     const auto state = nlohmann::json::parse(out, nullptr, false);
     ASSERT_FALSE(state.is_discarded()) << out;
     EXPECT_EQ(state["levelNumber"], 0);
+}
+
+// One JSON line printed by the script (the `n`th, from 0).
+nlohmann::json Printed(const Outcome& o, int n) {
+    std::istringstream lines(o.out);
+    std::string line;
+    for (int i = 0; i <= n; ++i) std::getline(lines, line);
+    return nlohmann::json::parse(line, nullptr, false);
+}
+
+// A board of level number 12 on the small test document (its level 7): "2 0 0 2 / 0 0 0".
+// Drawing 0 1 2 3 merges the two 2s and leaves nothing else to draw, so the turn resolves.
+constexpr const char* kPlayATurn =
+    "now 2026-12-22T08:00:00Z\nseed 1\npref lvl 12\npref update 8\nstart\nrun 0.5\n"
+    "tap 8\nrun 2\npath 0 1 2 3\nrun 3\n";
+
+TEST(SimulatorRelaunch, TheGameStartsAgainOnWhatTheStoreHeldWithoutItsPauseHandling) {
+    SimulatorOptions options;
+    options.levelsFile = TempFile("relaunch_levels.txt", testing::TestLevelDocument());
+    // Killed while playing, without a pause or back: the turn was saved when its board settled.
+    const Outcome killed = RunScript(std::string(kPlayATurn) + "state\nrelaunch\nrun 1\nstate\n", options);
+    ASSERT_EQ(killed.status, 0) << killed.err;
+    const auto before = Printed(killed, 0), after = Printed(killed, 1);
+    ASSERT_GT(before["scores"], 0);
+    EXPECT_EQ(after["gameScreen"], "AtHome");
+    EXPECT_EQ(after["levelNumber"], 12);
+    EXPECT_EQ(after["scores"], before["scores"]);
+    EXPECT_EQ(after["board"], before["board"]);
+    // Paused first, the points are in the store and come back.
+    const Outcome paused = RunScript(std::string(kPlayATurn) + "pause\nstate\nrelaunch\nrun 1\nstate\n", options);
+    ASSERT_EQ(paused.status, 0) << paused.err;
+    EXPECT_EQ(Printed(paused, 1)["scores"], Printed(paused, 0)["scores"]);
+    EXPECT_EQ(Printed(paused, 1)["board"], Printed(paused, 0)["board"]);
+}
+
+TEST(SimulatorRelaunch, AFileStoreLosesWhatItHadNotCommittedTheMemoryStoreNothing) {
+    // `pref` writes without a frame; the next frame's commit makes them durable.
+    const std::string script = "pref coins 5\nstart\nframes 1\npref coins 9\nrelaunch\nprefs\nrun 0.5\nprefs\n";
+    const Outcome memory = RunScript(script);
+    ASSERT_EQ(memory.status, 0) << memory.err;
+    EXPECT_EQ(Printed(memory, 0)["coins"], 9);
+
+    SimulatorOptions options;
+    options.prefsFile = ::testing::TempDir() + "relaunch_prefs.sqlite3";
+    std::remove(options.prefsFile->c_str());
+    const Outcome file = RunScript(script, options);
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(Printed(file, 0)["coins"], 5);
+    EXPECT_EQ(Printed(file, 1)["coins"], 5);
+    // And the reopened file is the store from then on.
+    const Outcome again = RunScript("prefs\n", options);
+    EXPECT_EQ(Printed(again, 0)["coins"], 5);
+}
+
+TEST(SimulatorTouch, RawEventsWaitForTheNextFrameAndSeveralLandInOne) {
+    Simulator sim({});
+    std::ostringstream out, err;
+    auto run = [&](const std::string& line) { return sim.Execute(line, 1, out, err); };
+    EXPECT_EQ(sim.GetGame(), nullptr);
+    ASSERT_TRUE(run("now 2026-12-22T08:00:00Z"));
+    ASSERT_TRUE(run("start"));
+    ASSERT_TRUE(run("run 0.5"));
+    const auto frames = sim.GetEngine().FrameCount();
+    // The play button is at (0, 0.2); a second finger and its cancel are ignored.
+    ASSERT_TRUE(run("touch down 0 0.2"));
+    ASSERT_TRUE(run("touch down 3 3 1"));
+    ASSERT_TRUE(run("touch cancel 1"));
+    ASSERT_TRUE(run("touch up 0 0.2 0"));
+    EXPECT_EQ(sim.GetEngine().FrameCount(), frames) << err.str();
+    ASSERT_TRUE(run("run 2"));
+    ASSERT_NE(sim.GetGame(), nullptr);
+    EXPECT_EQ(sim.GetGame()->Main().gameScreen, GameScreen::AtPlay);
+}
+
+TEST(SimulatorObserver, IsCalledAfterEveryFrameAndSeesTheLogAsItIsWritten) {
+    Simulator sim({});
+    int frames = 0;
+    std::vector<std::string> lines;
+    sim.SetFrameObserver([&] { ++frames; });
+    sim.SetLogObserver([&](const std::string& line) { lines.push_back(line); });
+    std::ostringstream out, err;
+    for (const char* line : {"start", "frames 5", "tap 8", "relaunch", "frames 3", "state"}) {
+        ASSERT_TRUE(sim.Execute(line, 1, out, err)) << line << ": " << err.str();
+    }
+    EXPECT_EQ(frames, 5 + 2 + 3);
+    // Both launches said so, and `state` still had the lines to print.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "LoadingData"), 2);
+    EXPECT_NE(out.str().find("LoadingData"), std::string::npos);
+}
+
+// A save file whose writes of the key "poison" fail, as a full disk would.
+std::string PoisonedSaveFile(const std::string& name) {
+    const std::string path = ::testing::TempDir() + name;
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                           "CREATE TRIGGER full BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    return path;
+}
+
+TEST(SimulatorExit, TheStoresLastWordsReachStandardError) {
+    SimulatorOptions options;
+    options.prefsFile = PoisonedSaveFile("last_words.sqlite3");
+    std::ostringstream captured;
+    std::streambuf* const saved = std::cerr.rdbuf(captured.rdbuf());
+    {
+        Simulator sim(options);
+        std::ostringstream out, err;
+        // Written after the last frame: the store can only try at exit, and fails.
+        sim.Execute("pref poison 1", 1, out, err);
+    }
+    std::cerr.rdbuf(saved);
+    EXPECT_NE(captured.str().find("closing with 1 unsaved changes"), std::string::npos) << captured.str();
+}
+
+TEST(SimulatorPrefs, ALargeStorePrintsInItsOwnKeyOrderInLinearTime) {
+    Simulator sim({});
+    constexpr int kKeys = 200000;
+    for (int i = 0; i < kKeys; ++i) sim.Prefs().SetInt("k" + std::to_string(i), i);
+    const auto begin = std::chrono::steady_clock::now();
+    const std::string text = sim.PrefsJson();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    // Searching the keys so far for every key took minutes here; a sorted insert takes well
+    // under a second, even under the sanitizers.
+    EXPECT_LT(seconds, 10.0);
+    // The keys in the order printed (an ordered JSON object would be as slow to read back).
+    std::vector<std::string> keys;
+    const auto printed = nlohmann::json::parse(text, [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event == nlohmann::json::parse_event_t::key) keys.push_back(parsed.get<std::string>());
+        return true;
+    });
+    ASSERT_EQ(keys.size(), static_cast<std::size_t>(kKeys));
+    const auto all = sim.Prefs().All();
+    auto stored = all.begin();
+    for (const std::string& key : keys) {
+        ASSERT_EQ(key, stored->first);
+        ASSERT_EQ(printed[key], stored->second);
+        ++stored;
+    }
 }
 
 }  // namespace
