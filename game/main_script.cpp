@@ -196,7 +196,7 @@ void MainScript::ClearForNextLevel() {
     // The cells go back to the pool: a path being drawn on them (a level changing under the
     // finger) is forgotten with them.
     DropLivePath();
-    changeTiles.clear();
+    EndTileSelection();
     // The last turn's snapshot belongs to the board that goes: nothing on the next to undo.
     canUndo = false;
     lastTurnPositions.clear();

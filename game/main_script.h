@@ -257,6 +257,9 @@ public:
     void UndoMoves(bool backToMenu);
     // Forgets the path being drawn and an armed long press (their cells are freed by the caller).
     void DropLivePath();
+    // A bought continue whose tiles are not chosen yet ends with the board it was bought for
+    // (nothing is paid before its tiles go); the chosen tile gets its colour back.
+    void EndTileSelection();
     void RewardedAdRemoveTiles();
     void HelpShakeTiles();
     Routine ResetMap();

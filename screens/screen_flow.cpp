@@ -138,6 +138,8 @@ void MainScript::PlayFullyLoaded() { transitioning = false; }
 void MainScript::BackToMenu() {
     SceneTweens& tw = Tween();
     TweenEngine& core = GetEngine().TweenCore();
+    // The board is left: so is the choice of a continue's tiles.
+    EndTileSelection();
     if (onDailyChallenge && dailyChallenge) {
         // The return routine clears the daily score first; the level's own score comes back from
         // the store. The routine calls BackToMenuAction when the daily board has gone home.

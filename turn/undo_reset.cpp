@@ -114,6 +114,12 @@ void MainScript::UndoMoves(bool backToMenu) {
     if (!backToMenu) SaveData();
 }
 
+void MainScript::EndTileSelection() {
+    for (Cell* cell : changeTiles) RepaintCell(cell);
+    changeTiles.clear();
+    rewardedAd = false;
+}
+
 void MainScript::DropLivePath() {
     livePath.clear();
     comboPath.clear();
@@ -161,6 +167,7 @@ Routine MainScript::ResetMap() {
     levels.currentStage = 0;
     levels.SetStageTarget();
     UndoMoves(true);
+    EndTileSelection();  // the level is no longer lost: taps draw paths again
     GetEngine().TweenCore().Pause("pbar");
     if (progressBarParent) tw.Scale(progressBarParent->Object(), 1, 0.15);
     for (Cell* cell : allBlocks) {

@@ -173,6 +173,25 @@ TEST_F(PathDrawing, SelectingTilesAfterABoughtContinue) {
     TouchUp();
 }
 
+TEST_F(PathDrawing, ABoughtContinuesChoiceOfTilesEndsWithItsBoard) {
+    // Going home with one tile chosen: the choice goes (nothing was paid) and the tile gets its
+    // colour back, so the next board's first taps draw paths instead of removing tiles there.
+    Main().rewardedAd = true;
+    Down(0);
+    TouchUp();
+    ASSERT_EQ(Main().changeTiles.size(), 1u);
+    Main().BackToMenu();
+    EXPECT_FALSE(Main().rewardedAd);
+    EXPECT_TRUE(Main().changeTiles.empty());
+    EXPECT_EQ(Fill(0), Main().FillColour(2));
+    // A reset of the lost level ends it too.
+    Main().gameScreen = GameScreen::AtPlay;
+    Main().rewardedAd = true;
+    Main().hasLost = true;
+    engine.StartRoutine(Main().ResetMap(), &Main());
+    EXPECT_FALSE(Main().rewardedAd);
+}
+
 }  // namespace
 }  // namespace mt::testing
 
