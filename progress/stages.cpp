@@ -59,6 +59,10 @@ Routine LevelReader::NextLevel(int lvl) {
     lastStageTarget = 0;
     levelNum = lvl;
     isLevelChanging = true;
+    // The board is on its way out: no path, undo, reset or back until the next one stands (a
+    // completed level's turn has not ended anyway; the developer's key needs it said). At
+    // launch nothing takes input before the boards are built.
+    if (!m.initialise) m.movingFinished = false;
     if (m.initialise) {
         delay = 0.25f;
     } else {
