@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/block_script.h"
+#include "game/level_reader.h"
 #include "game/main_script.h"
 #include "turn/turn_cells.h"
 
@@ -63,7 +64,9 @@ void MainScript::TurnAction(bool init) {
     }
 
     startBlocks.clear();
-    movingFinished = true;
+    // Play goes on, unless the search has just sent the level round again (tutorial level 2
+    // starts over): then the board stays out of the finger's reach until it is rebuilt.
+    movingFinished = !(levelManager && levelManager->isLevelChanging);
     completedPaths.clear();
     isReset = false;
     initialise = false;

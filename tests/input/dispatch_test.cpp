@@ -90,6 +90,31 @@ TEST_F(Dispatch, TheCartAndThePopupsOpenTheCoinStoreWhosePacksPayOnce) {
     EXPECT_FALSE(HasFailures());
 }
 
+TEST_F(Dispatch, TheDevelopersLevelKeyActsOnlyOnAStillLevelBoard) {
+    Main().gameScreen = GameScreen::AtPlay;
+    // Not under a resolving turn, not on the daily board, not while a screen changes.
+    Main().movingFinished = false;
+    PressKey(Key::K);
+    Main().movingFinished = true;
+    Main().onDailyChallenge = true;
+    PressKey(Key::K);
+    Main().onDailyChallenge = false;
+    Main().gameScreen = GameScreen::Transitioning;
+    PressKey(Key::K);
+    EXPECT_FALSE(Levels().isLevelChanging);
+    // On a still level board it runs the level routine, which takes the board from the finger.
+    Main().gameScreen = GameScreen::AtPlay;
+    Main().initialise = false;
+    PressKey(Key::K);
+    EXPECT_TRUE(Levels().isLevelChanging);
+    EXPECT_FALSE(Main().movingFinished);
+    PressKey(Key::K);  // once is enough: the next level is on its way
+    RunSeconds(4);
+    EXPECT_FALSE(Levels().isLevelChanging);
+    EXPECT_TRUE(Main().movingFinished);
+    EXPECT_FALSE(HasFailures());
+}
+
 TEST_F(Dispatch, PopupRowsOpenPayAndClose) {
     prefs.SetInt("coins", 9);
     Main().gameScreen = GameScreen::AtPlay;

@@ -3,6 +3,9 @@
 // invariants a player relies on must hold; a fault is reported with its shrunk script.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -196,6 +199,22 @@ TEST(Shrinking, TheReportedScriptReplaysInTheSimulatorProgram) {
     while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_NE(out.find("\"coins\":-5"), std::string::npos) << out;
+}
+
+// --- Every fault the player once found, as the script it was shrunk to: each plays clean now.
+
+TEST(FoundBefore, EveryShrunkScriptPlaysWithoutAFault) {
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MT_PLAY_REGRESSIONS)) {
+        if (entry.path().extension() != ".txt") continue;
+        std::ifstream in(entry.path());
+        std::vector<std::string> script;
+        for (std::string line; std::getline(in, line);) script.push_back(line);
+        const auto fault = Replay(script);
+        EXPECT_FALSE(fault) << entry.path().filename() << ": line " << fault->line << ": " << fault->message;
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
 }
 
 }  // namespace

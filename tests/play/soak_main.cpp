@@ -1,17 +1,39 @@
 // merge-trails-soak --seed N --events M [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well]
+// merge-trails-soak --replay FILE
 // The random player for as long as asked: every distinct fault it meets, each with its shrunk
-// script to paste into merge-trails-sim, and the events it played a second.
+// script to paste into merge-trails-sim, and the events it played a second. --replay plays a
+// script (the simulator's language) under the same checks and says what, if anything, breaks.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "tests/play/player.h"
 
 namespace {
 int Usage() {
-    std::cerr << "usage: merge-trails-soak [--seed N] [--events M] [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well]\n";
+    std::cerr << "usage: merge-trails-soak [--seed N] [--events M] [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well]\n"
+                 "       merge-trails-soak --replay FILE\n";
     return 2;
+}
+
+int ReplayFile(const char* file) {
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << "cannot read " << file << "\n";
+        return 2;
+    }
+    std::vector<std::string> script;
+    for (std::string line; std::getline(in, line);) script.push_back(line);
+    const auto fault = mt::play::Replay(script);
+    if (!fault) {
+        std::cout << "no fault\n";
+        return 0;
+    }
+    std::cout << "line " << fault->line << ": " << fault->message << "\n";
+    return 1;
 }
 }  // namespace
 
@@ -25,6 +47,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
         const char* value = argv[++i];
+        if (arg == "--replay") return ReplayFile(value);
         if (arg == "--style") {
             const std::string style = value;
             if (style == "mixed") {
