@@ -100,6 +100,13 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return text.str();
 }
 
+// One line of JSON; bytes that are not UTF-8 (a key a script stored, a level designer's text)
+// come out as U+FFFD instead of ending the run.
+template <class J>
+std::string DumpLine(const J& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // Round half to even, as the game compares target codes.
 long long RoundHalfEven(double v) { return static_cast<long long>(std::nearbyint(v)); }
 
@@ -313,7 +320,7 @@ std::string Simulator::PrefsJson() {
     // logarithmic time (an ordered object would search its whole list for every key).
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [key, value] : impl_->prefs->All()) j[key] = value;
-    return j.dump();
+    return DumpLine(j);
 }
 
 Game* Simulator::GetGame() const { return impl_->game.get(); }
@@ -389,7 +396,7 @@ std::string Simulator::StateJson() {
     Json reports = Json::array();
     for (const auto& r : s.leaderboard.TakeReports()) reports.push_back(Json::array({r.score, r.leaderboardId}));
     j["leaderboard"] = reports;
-    return j.dump();
+    return DumpLine(j);
 }
 
 bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream& out, std::ostream& err) {

@@ -97,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"start\ntouch cancel 0 1\n", "line 2: touch cancel takes an optional finger"},
                       BadScript{"start\ntouch up 0 0 12\n", "line 2: finger 12 is not 0 to 9"}));
 
+TEST(Simulator, AStoredKeyThatIsNotUtf8IsPrintedNotFatal) {
+    const Outcome o = RunScript("pref \xff\xfe 3\nstart\nframes 1\nprefs\nstate\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded()) << line;
+    }
+}
+
 TEST(Simulator, NothingAfterABadLineRuns) {
     const Outcome o = RunScript("start\nbogus\nstate\n");
     EXPECT_EQ(o.status, 2);
