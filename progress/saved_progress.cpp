@@ -67,7 +67,7 @@ void MainScript::SaveData() {
 
     // While a turn resolves the board is half moved (movers on their way, passed cells not yet
     // emptied): the board and the points from before the turn are what the player can go on from.
-    const bool isResolving = !movingFinished && lastTurnPositions.size() == allBlocks.size();
+    const bool isResolving = !movingFinished && !isResetPending && lastTurnPositions.size() == allBlocks.size();
     std::vector<int> numbers = lastTurnPositions;
     if (!isResolving) {
         numbers.clear();

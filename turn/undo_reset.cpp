@@ -144,10 +144,19 @@ Routine MainScript::ResetMap() {
     // From here the level starts over: saves store its start, so a kill while the coins fly can
     // neither keep the old board nor pay the stars twice. (Cleared however the routine ends.)
     isResetPending = true;
+    // Nor can a path, an undo or the back key come between: the board is about to be emptied
+    // (the end of turn below gives it back).
+    movingFinished = false;
+    // A reset that ends half-way (it threw) gives the board back as it is.
     struct PendingReset {
         bool& isPending;
-        ~PendingReset() { isPending = false; }
-    } pending{isResetPending};
+        bool& isPlayable;
+        ~PendingReset() {
+            if (!isPending) return;
+            isPending = false;
+            isPlayable = true;
+        }
+    } pending{isResetPending, movingFinished};
     SaveData();
     // The stars already lit are paid out before the level starts over.
     if (levelManager->currentStage >= 1) {

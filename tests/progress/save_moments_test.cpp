@@ -133,6 +133,7 @@ TEST_F(SaveMoments, APaidResetStoresTheLevelsStartAndPaysItsStarsOnce) {
     Main().scores = 150;
     Main().hasLost = true;  // a lost level is reset at the first tap
     engine.StartRoutine(Main().ResetMap(), &Main());
+    EXPECT_FALSE(Main().movingFinished);  // no path while the board waits to be emptied
     // The reset is paid from here on: a kill while its coin flies resumes on the level's start.
     EXPECT_EQ(prefs.GetInt("stageAt"), 0);
     EXPECT_EQ(prefs.GetInt("scoreMem"), 0);
