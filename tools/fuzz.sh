@@ -80,8 +80,12 @@ for t in "${targets[@]}"; do
     failed=1
     input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$out/fuzz-logs/$t.log" | tail -1)
     printf '  %-16s %8s executions, FAULT (exit %s)\n' "$t" "${runs:-?}" "$rc"
-    grep -E 'fuzz check failed|runtime error|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|what\(\)|SUMMARY' \
-        "$out/fuzz-logs/$t.log" | head -n 8 | sed 's/^/      /'
+    grep -aE 'fuzz check failed|runtime error|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|what\(\)' \
+        "$out/fuzz-logs/$t.log" | head -n 4 | sed 's/^/      /' || true
+    # Where in the game it happened: the first frame of the stack in the tree, outside the harness.
+    grep -aE "^ +#[0-9]+ 0x[0-9a-f]+ in mt::" "$out/fuzz-logs/$t.log" | grep -v " $root/tests/" |
+        grep -aoE "in mt::[A-Za-z_:]+.* $root/[^ ]+" | head -n 2 |
+        sed -E "s|^in (mt::[A-Za-z_:]+).* $root/|      in \1 at |" || true
     echo "      log:   build-fuzz/fuzz-logs/$t.log"
     if [ -n "$input" ]; then
         echo "      input: ${input#"$root"/}"
