@@ -31,10 +31,20 @@ constexpr const char* kSelect =
     "ORDER BY board, score DESC, reported_at ASC, rowid ASC";
 constexpr const char* kInsert =
     "INSERT INTO leaderboard_scores(board, score, reported_at) VALUES(?1, ?2, ?3)";
+// Only rows that are scores are ranked: a row of the board that is not one (edited by hand, never
+// read) goes with the trim instead of taking a real score's place.
 constexpr const char* kTrim =
     "DELETE FROM leaderboard_scores WHERE board = ?1 AND rowid NOT IN ("
     "SELECT rowid FROM leaderboard_scores WHERE board = ?1 "
+    "AND typeof(score) = 'integer' AND typeof(reported_at) = 'integer' "
     "ORDER BY score DESC, reported_at ASC, rowid ASC LIMIT ?2)";
+// The table is ours when it has our three columns with our types (a table of this name with
+// other types would turn the scores written into it into something else).
+constexpr const char* kCountOurColumns =
+    "SELECT count(*) = 3 AND (SELECT count(*) FROM pragma_table_info('leaderboard_scores')) = 3 "
+    "FROM pragma_table_info('leaderboard_scores') WHERE "
+    "(name = 'board' AND type = 'TEXT') OR (name = 'score' AND type = 'INTEGER') OR "
+    "(name = 'reported_at' AND type = 'INTEGER')";
 
 }  // namespace
 
@@ -83,6 +93,14 @@ void SqliteScoreBook::Open() {
         return;
     }
     std::string error;
+    if (tableCount == "1") {
+        std::string isOurs;
+        code = Run(db_, kCountOurColumns, &isOurs);
+        if (code != SQLITE_OK || isOurs != "1") {
+            RunInMemory(code != SQLITE_OK ? Describe(db_, code) : "it holds a leaderboard table of another shape");
+            return;
+        }
+    }
     if (tableCount == "1" && !LoadRows(error)) {
         boards_.clear();
         RunInMemory(error);

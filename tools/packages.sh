@@ -41,6 +41,8 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmo
 XVFB_PACKAGES=(xvfb xauth)
 # What the WebAssembly build of the core needs.
 WEB_PACKAGES=(emscripten node-acorn binaryen nodejs terser)
+# What the fuzz targets need: clang 14 and its runtime libraries (libFuzzer, the sanitizers).
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # What the browser tests need: Debian's Chromium, driven by playwright-core from npm.
 BROWSER_PACKAGES=(chromium)
 

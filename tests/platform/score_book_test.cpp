@@ -200,7 +200,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   "CREATE TABLE leaderboard_scores(name TEXT, points REAL);"
                                   "INSERT INTO leaderboard_scores VALUES('ann', 1.5);");
                      },
-                     "no such column"}),
+                     "another shape"},
+        // Our columns with other types: what the game wrote there would read back as no score.
+        UnusableFile{"OurColumnsOtherTypes",
+                     [](const std::string& path) {
+                         RawDb raw(path);
+                         raw.Exec("PRAGMA journal_mode=DELETE;"
+                                  "CREATE TABLE leaderboard_scores(board TEXT, score REAL, reported_at TEXT);"
+                                  "INSERT INTO leaderboard_scores VALUES('x', 1.5, 'now');");
+                     },
+                     "another shape"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteScoreBookTest, FileLockedByAnotherProgramAtLaunchIsLeftAlone) {
