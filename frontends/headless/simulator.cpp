@@ -552,28 +552,27 @@ int Simulator::Run(std::istream& script, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int CheckLevelsCommand(const std::string& file, std::ostream& out, std::ostream& err) {
+namespace {
+// Checks a document of either kind: its faults to `err`, one line per level to `out`.
+int CheckDocumentCommand(const std::string& file, DocumentKind kind, std::ostream& out, std::ostream& err) {
     auto text = ReadFile(file);
     if (!text) {
         err << file << ":1: cannot read the file\n";
         return 2;
     }
-    const LevelCheckResult result = CheckLevelDocument(*text, file, DocumentKind::Levels);
+    const LevelCheckResult result = CheckLevelDocument(*text, file, kind);
     for (const auto& e : result.errors) err << e << "\n";
     for (const auto& s : result.summary) out << s << "\n";
     return result.IsOk() ? 0 : 2;
 }
+}  // namespace
+
+int CheckLevelsCommand(const std::string& file, std::ostream& out, std::ostream& err) {
+    return CheckDocumentCommand(file, DocumentKind::Levels, out, err);
+}
 
 int CheckDailyCommand(const std::string& file, std::ostream& out, std::ostream& err) {
-    auto text = ReadFile(file);
-    if (!text) {
-        err << file << ":1: cannot read the file\n";
-        return 2;
-    }
-    const LevelCheckResult result = CheckLevelDocument(*text, file, DocumentKind::Daily);
-    for (const auto& e : result.errors) err << e << "\n";
-    for (const auto& s : result.summary) out << s << "\n";
-    return result.IsOk() ? 0 : 2;
+    return CheckDocumentCommand(file, DocumentKind::Daily, out, err);
 }
 
 }  // namespace mt
