@@ -31,7 +31,7 @@ PlayReport PlayAndReport(std::uint32_t seed, long long events, Style style) {
 class RandomPlayer : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(RandomPlayer, KeepsEveryInvariantAfterEveryFrame) {
-    const PlayReport report = PlayAndReport(GetParam(), 3000, Style::Mixed);
+    const PlayReport report = PlayAndReport(GetParam(), 4000, Style::Mixed);
     if (!report.findings.empty()) return;
     // It really played: turns resolved, stages reached, the daily challenge, relaunches.
     EXPECT_GT(report.seen.turns, 50);

@@ -42,7 +42,8 @@ const std::vector<std::string> kLeaderboardCodes = {"0.44", "0.97", "0.98"};
 const std::vector<std::string> kAllCodes = {"0",    "8",    "0.99", "3",    "7",   "0.770", "0.771", "0.772",
                                             "0.773", "0.774", "4",    "2",    "2.3", "0.71",  "0.72",  "9.9",
                                             "0.41", "0.43", "0.27", "0.6",  "0.7", "9",     "9.6",   "0.81",
-                                            "0.82", "11",   "6",    "10",   "0.35", "0.44", "0.97",  "0.98"};
+                                            "0.82", "11",   "6",    "10",   "0.35", "0.44", "0.97",  "0.98",
+                                            "0.775"};
 
 bool IsUp(const SceneObject* popup) { return popup && popup->transform.localScale.x >= 0.1f; }
 
@@ -353,13 +354,22 @@ bool Player::LegalPath(bool isLong) {
 bool Player::RandomWalk() {
     const int n = Cells();
     if (n == 0) return Wait();
+    const MainScript& m = *M();
+    std::map<GridPoint, int> at;
+    for (int i = 0; i < n; ++i) at[GridOf(m.allBlocks[static_cast<std::size_t>(i)])] = i;
     std::string line = "path";
-    int at = Int(0, n - 1);
+    int cell = Int(0, n - 1);
     for (int steps = Int(1, 8); steps >= 0; --steps) {
-        line += " " + Cell(at);
-        // Mostly a step to the next cell in reading order or a row away, sometimes anywhere.
-        const int jump = Chance(0.6) ? (Chance(0.5) ? 1 : -1) : Int(-n, n);
-        at = std::clamp(at + jump, 0, n - 1);
+        line += " " + Cell(cell);
+        if (Chance(0.6)) {
+            // A step on the grid: to a neighbour, diagonally, or two cells on.
+            const GridPoint p = GridOf(m.allBlocks[static_cast<std::size_t>(cell)]);
+            const long dx = 2L * Int(-1, 1) * (Chance(0.2) ? 2 : 1), dy = 2L * Int(-1, 1);
+            auto it = at.find({p.first + dx, p.second + dy});
+            if (it != at.end()) cell = it->second;
+        } else {
+            cell = Int(0, n - 1);  // anywhere
+        }
     }
     return Emit(line);
 }

@@ -1,16 +1,20 @@
 // merge-trails-soak --seed N --events M [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well]
+// merge-trails-soak --replay FILE: a script through the same checks, the first invariant it breaks
 // The random player for as long as asked: every distinct fault it meets, each with its shrunk
 // script to paste into merge-trails-sim, and the events it played a second.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "tests/play/player.h"
 
 namespace {
 int Usage() {
-    std::cerr << "usage: merge-trails-soak [--seed N] [--events M] [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well]\n";
+    std::cerr << "usage: merge-trails-soak [--seed N] [--events M] [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well]\n"
+                 "       merge-trails-soak --replay FILE\n";
     return 2;
 }
 }  // namespace
@@ -21,10 +25,15 @@ int main(int argc, char** argv) {
     options.events = 1000000;
     options.isStoppingAtFirstFault = false;
     options.shrinkSeconds = 60;
+    std::string replayFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
         const char* value = argv[++i];
+        if (arg == "--replay") {
+            replayFile = value;
+            continue;
+        }
         if (arg == "--style") {
             const std::string style = value;
             if (style == "mixed") {
@@ -52,6 +61,21 @@ int main(int argc, char** argv) {
         } else {
             return Usage();
         }
+    }
+    if (!replayFile.empty()) {
+        // A script through the watcher: the first invariant it breaks.
+        std::ifstream in(replayFile);
+        if (!in) return Usage();
+        std::vector<std::string> script;
+        for (std::string line; std::getline(in, line);) script.push_back(line);
+        const auto fault = mt::play::Replay(script);
+        if (!fault) {
+            std::cout << "no invariant broken\n";
+            return 0;
+        }
+        std::cout << "line " << fault->line << ", frame " << fault->frame << ": " << fault->message << " ("
+                  << fault->detail << ")\n";
+        return 1;
     }
     options.progress = [](const std::string& line) { std::cerr << line << std::endl; };
     const mt::play::PlayReport report = mt::play::Play(options);

@@ -79,6 +79,27 @@ int MergeCells(const MainScript& m) {
     return merges;
 }
 
+// The board in play row by row ("2 . 4 / . 2 ."; '.' an empty cell, '-' no cell there).
+std::string BoardText(const MainScript& m) {
+    std::map<long, std::map<long, int>> rows;  // top row first
+    long left = 0, right = 0;
+    for (std::size_t i = 0; i < m.allBlocks.size(); ++i) {
+        const GridPoint p = GridOf(m.allBlocks[i]);
+        rows[-p.second][p.first] = BlockOf(m.allBlocks[i]).number;
+        left = i == 0 ? p.first : std::min(left, p.first);
+        right = i == 0 ? p.first : std::max(right, p.first);
+    }
+    std::string out;
+    for (const auto& [y, row] : rows) {
+        if (!out.empty()) out += " /";
+        for (long x = left; x <= right; x += 2) {
+            auto it = row.find(x);
+            out += " " + (it == row.end() ? std::string("-") : it->second == 0 ? std::string(".") : std::to_string(it->second));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 struct Watcher::Snapshot {
@@ -290,7 +311,7 @@ void Watcher::CheckScore(const Snapshot& before, const Snapshot& now) {
 
 void Watcher::CheckProgress(const Snapshot& before, const Snapshot& now) {
     if (now.stage > before.stage) ++coverage_.stages;
-    if (now.level == before.level + 1) ++coverage_.levels;
+    if (now.level == before.level + 1 && before.screen == GameScreen::AtPlay) ++coverage_.levels;
     if (now.onDaily && !before.onDaily) ++coverage_.dailyPlays;
     if (now.onDaily && now.hasLost && !before.hasLost) ++coverage_.dailyEnds;
 
@@ -329,7 +350,8 @@ void Watcher::CheckHint(const Snapshot& before, const Snapshot& now) {
     const blockScript& y = BlockOf(b);
     if (x.number == 0 || x.number != y.number || !x.isFree || !y.isFree) return;
     if (Route(m, a, b).size() < 2) {
-        Fail("the hint pair has no route", "cells " + std::to_string(IndexOf(m, a)) + " and " + std::to_string(IndexOf(m, b)));
+        Fail("the hint pair has no route", "cells " + std::to_string(IndexOf(m, a)) + " and " + std::to_string(IndexOf(m, b)) +
+                                               " on the board " + BoardText(m));
     }
 }
 
