@@ -69,7 +69,7 @@ struct SessionEnd {
 
 class Player {
 public:
-    Player(std::uint32_t seed, Style style) : rng_(seed), style_(style) {}
+    Player(std::uint32_t seed, Style style, bool devKeys) : rng_(seed), style_(style), devKeys_(devKeys) {}
 
     SessionEnd PlaySession(long long maxEvents, Coverage& seen);
     void ForgetStore() {
@@ -138,6 +138,7 @@ private:
     bool isFingerDown_ = false;
     bool isPlayingWell_ = false;
     Style style_;
+    bool devKeys_;
     int sessions_ = 0;
 };
 
@@ -376,7 +377,7 @@ bool Player::RandomWalk() {
 
 bool Player::Interrupt() {
     switch (Int(0, 7)) {
-        case 0: return Emit(Pick(std::vector<std::string>{"key Escape", "key G", "key R", "key Escape"}));
+        case 0: return Emit(Pick(std::vector<std::string>{"key Escape", "key G", devKeys_ ? "key R" : "key G", "key Escape"}));
         case 1: return Emit("pause") && (Chance(0.7) ? Emit("resume") : true);
         case 2: return TapInContext();
         case 3: return Emit("relaunch");
@@ -451,6 +452,7 @@ bool Player::Key() {
     const bool isHome = m && m->gameScreen == GameScreen::AtHome;
     if (k < 0.45) return (isHome && Chance(0.7)) ? Emit("key G") : Emit("key Escape");
     if (k < 0.7) return Emit("key G");
+    if (!devKeys_) return Emit("key G");
     if (k < 0.93) return Emit("key R");
     return Emit("key K");
 }
@@ -502,7 +504,7 @@ bool Player::Scenario() {
             }
             return mid() && Interrupt();
         }
-        case 5: return Emit("key K") && mid() && Interrupt();
+        case 5: return Emit(devKeys_ ? "key K" : "key G") && mid() && Interrupt();
         default: return LegalPath(true) && mid() && Interrupt();
     }
 }
@@ -637,7 +639,7 @@ std::string Describe(const Finding& f, std::uint32_t seed) {
 PlayReport Play(const PlayerOptions& options) {
     const auto start = Clock::now();
     PlayReport report;
-    Player player(options.seed, options.style);
+    Player player(options.seed, options.style, options.isUsingDeveloperKeys);
     std::map<std::string, std::size_t> byMessage;
     long long lastProgress = 0;
     while (report.events < options.events && (options.seconds <= 0 || SecondsSince(start) < options.seconds)) {

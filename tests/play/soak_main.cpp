@@ -1,4 +1,4 @@
-// merge-trails-soak --seed N --events M [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well]
+// merge-trails-soak --seed N --events M [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well] [--no-dev-keys]
 // merge-trails-soak --replay FILE: a script through the same checks, the first invariant it breaks
 // The random player for as long as asked: every distinct fault it meets, each with its shrunk
 // script to paste into merge-trails-sim, and the events it played a second.
@@ -13,7 +13,7 @@
 
 namespace {
 int Usage() {
-    std::cerr << "usage: merge-trails-soak [--seed N] [--events M] [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well]\n"
+    std::cerr << "usage: merge-trails-soak [--seed N] [--events M] [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well] [--no-dev-keys]\n"
                  "       merge-trails-soak --replay FILE\n";
     return 2;
 }
@@ -28,8 +28,12 @@ int main(int argc, char** argv) {
     std::string replayFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage();
-        const char* value = argv[++i];
+        if (arg != "--no-dev-keys" && i + 1 >= argc) return Usage();
+        const char* value = arg == "--no-dev-keys" ? "" : argv[++i];
+        if (arg == "--no-dev-keys") {
+            options.isUsingDeveloperKeys = false;
+            continue;
+        }
         if (arg == "--replay") {
             replayFile = value;
             continue;

@@ -182,6 +182,13 @@ void Watcher::Fail(std::string message, std::string detail) {
     fault_ = Fault{std::move(message), std::move(detail), coverage_.frames + (isCheckingFrame_ ? 0 : 1), lineNumber_};
 }
 
+void Watcher::FailCell(const std::string& board, std::size_t cell, int shown, int stored) {
+    const char* how = stored == 0 ? ": a stored empty cell holds a block"
+                      : shown == 0 ? ": a stored block is missing"
+                                   : ": a block holds another number";
+    Fail(board + how, "cell " + std::to_string(cell) + " holds " + std::to_string(shown) + ", stored " + std::to_string(stored));
+}
+
 void Watcher::OnLogLine(const std::string& line) {
     // The engine's words for a handler, callback or routine that threw.
     if (line.find(" failed: ") != std::string::npos) Fail("log: " + Normalised(line), line);
@@ -381,10 +388,7 @@ void Watcher::CheckRestore() {
                     const std::string key = "L" + std::to_string(i);
                     if (!store.count(key)) continue;
                     const int n = BlockOf(m.allBlocks[i]).number;
-                    if (n != store.at(key)) {
-                        return Fail("restored board differs", "cell " + std::to_string(i) + " holds " + std::to_string(n) +
-                                                                  ", stored " + std::to_string(store.at(key)));
-                    }
+                    if (n != store.at(key)) return FailCell("restored board differs", i, n, store.at(key));
                 }
             }
         }
@@ -404,10 +408,7 @@ void Watcher::CheckRestore() {
             const std::string key = "D" + std::to_string(i);
             if (!store.count(key)) continue;
             const int n = BlockOf(m.dcBlocks[i]).number;
-            if (n != store.at(key)) {
-                return Fail("restored daily board differs", "cell " + std::to_string(i) + " holds " + std::to_string(n) +
-                                                                ", stored " + std::to_string(store.at(key)));
-            }
+            if (n != store.at(key)) return FailCell("restored daily board differs", i, n, store.at(key));
         }
     }
     if (!launch.isCoinsChanged && m.chestText) {

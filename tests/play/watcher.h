@@ -68,6 +68,7 @@ private:
     void CheckFrame(MainScript& main);
     void OnLogLine(const std::string& line);
     void Fail(std::string message, std::string detail);
+    void FailCell(const std::string& board, std::size_t cell, int shown, int stored);
     void CheckBoard(const Snapshot& now);
     void CheckPaths();
     void CheckScore(const Snapshot& before, const Snapshot& now);
