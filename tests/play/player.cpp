@@ -47,7 +47,7 @@ const std::vector<std::string> kAllCodes = {"0",    "8",    "0.99", "3",    "7",
 
 bool IsUp(const SceneObject* popup) { return popup && popup->transform.localScale.x >= 0.1f; }
 
-std::string Seconds(double s) {
+std::string TwoDecimals(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", s);
     return text;
@@ -415,7 +415,7 @@ bool Player::LongPress() {
     if (path.empty()) return Wait();
     const int i = IndexOf(*m, path[static_cast<std::size_t>(Int(0, static_cast<int>(path.size()) - 1))]);
     if (i < 0) return Wait();
-    return Emit("down " + Cell(i)) && Emit("hold " + Seconds(Real(0.2, 0.6))) && (isFingerDown_ ? Emit("up") : true);
+    return Emit("down " + Cell(i)) && Emit("hold " + TwoDecimals(Real(0.2, 0.6))) && (isFingerDown_ ? Emit("up") : true);
 }
 
 bool Player::RawTouches() {
@@ -425,7 +425,7 @@ bool Player::RawTouches() {
         const bool isWild = Chance(0.1);
         const double x = isWild ? Real(-8, 8) : Real(-5.2, 5.2);
         const double y = isWild ? Real(-12, 12) : Real(-3.5, 3.5);
-        const std::string at = " " + Seconds(x) + " " + Seconds(y);
+        const std::string at = " " + TwoDecimals(x) + " " + TwoDecimals(y);
         const int kind = Int(0, 9);
         std::string line;
         if (kind <= 1) {
@@ -468,8 +468,8 @@ bool Player::Lifecycle() {
 bool Player::Wait() {
     const double k = Real(0, 1);
     if (k < 0.4) return Emit("frames " + std::to_string(Int(1, 12)));
-    if (k < 0.85) return Emit("run " + Seconds(Real(0.1, 1.2)));
-    return Emit("run " + Seconds(Real(1.2, 4.5)));
+    if (k < 0.85) return Emit("run " + TwoDecimals(Real(0.1, 1.2)));
+    return Emit("run " + TwoDecimals(Real(1.2, 4.5)));
 }
 
 bool Player::WaitForTurn() {
@@ -654,7 +654,7 @@ PlayReport Play(const PlayerOptions& options) {
         if (options.progress && report.events - lastProgress >= 100000) {
             lastProgress = report.events;
             options.progress(std::to_string(report.events) + " events, " + std::to_string(report.findings.size()) +
-                             " faults, " + Seconds(SecondsSince(start)) + " s");
+                             " faults, " + TwoDecimals(SecondsSince(start)) + " s");
         }
         if (!end.fault) continue;
         // After a fault the player starts afresh: the store may hold what caused it.

@@ -133,7 +133,6 @@ MainScript* Watcher::Main() const {
 bool Watcher::Run(const std::string& line) {
     if (fault_ || hasQuit_) return false;
     ++lineNumber_;
-    currentLine_ = line;
     const std::string command = Command(line);
     const bool isLaunch = command == "relaunch" || (command == "start" && !sim_.GetGame());
     if (isLaunch) BeginLaunch();
@@ -220,7 +219,7 @@ void Watcher::CheckFrame(MainScript& main) {
     now.level = m.levelNumber;
     now.mergeCells = MergeCells(m);
 
-    CheckBoard(now);
+    CheckBoard();
     CheckPaths();
     if (last_) {
         CheckScore(*last_, now);
@@ -228,10 +227,14 @@ void Watcher::CheckFrame(MainScript& main) {
         CheckHint(*last_, now);
     }
     if (launch_ && now.screen == GameScreen::AtHome) CheckRestore();
-    last_ = std::make_unique<Snapshot>(now);
+    if (last_) {
+        *last_ = now;
+    } else {
+        last_ = std::make_unique<Snapshot>(now);
+    }
 }
 
-void Watcher::CheckBoard(const Snapshot&) {
+void Watcher::CheckBoard() {
     const MainScript& m = *Main();
     for (std::size_t i = 0; i < m.allBlocks.size(); ++i) {
         const int n = BlockOf(m.allBlocks[i]).number;
