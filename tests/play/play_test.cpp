@@ -167,7 +167,8 @@ TEST(Shrinking, LeavesOnlyTheLinesTheFaultNeeds) {
     EXPECT_EQ(fault->message, "negative coins");
     EXPECT_EQ(fault->line, 13);  // the first frame after the write
     const auto shrunk = Shrink(kLongWayToAFault, "negative coins", 30, 2);
-    EXPECT_EQ(shrunk, (std::vector<std::string>{"now 2026-12-22T08:00:00Z", "seed 4", "start", "pref coins -5", "run 1"}));
+    // The wait after the write is down to the one frame the fault needs.
+    EXPECT_EQ(shrunk, (std::vector<std::string>{"now 2026-12-22T08:00:00Z", "seed 4", "start", "pref coins -5", "frames 1"}));
 }
 
 TEST(Shrinking, TheReportedScriptReplaysInTheSimulatorProgram) {

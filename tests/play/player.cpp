@@ -579,6 +579,35 @@ bool IsSameFault(const std::optional<Fault>& fault, const std::string& message) 
     return fault && fault->message == message;
 }
 
+// The frames a `run` or `frames` line runs (as the simulator counts them), or 0 for any other.
+long long WaitFrames(const std::string& line) {
+    std::istringstream in(line);
+    std::string command, extra;
+    double amount = 0;
+    if (!(in >> command >> amount) || (in >> extra) || amount < 0) return 0;
+    if (command == "frames") return static_cast<long long>(amount);
+    if (command == "run") return static_cast<long long>(std::ceil(amount / (1.0 / 60.0) - 1e-9));
+    return 0;
+}
+
+// The script with every run of waits after the first `pinned` lines written as one `frames`.
+std::vector<std::string> JoinWaits(const std::vector<std::string>& script, std::size_t pinned) {
+    std::vector<std::string> out(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(pinned));
+    long long waiting = 0;
+    for (std::size_t i = pinned; i < script.size(); ++i) {
+        const long long frames = WaitFrames(script[i]);
+        if (frames > 0) {
+            waiting += frames;
+            continue;
+        }
+        if (waiting > 0) out.push_back("frames " + std::to_string(waiting));
+        waiting = 0;
+        out.push_back(script[i]);
+    }
+    if (waiting > 0) out.push_back("frames " + std::to_string(waiting));
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::string> Shrink(std::vector<std::string> script, const std::string& message, double seconds,
@@ -595,6 +624,10 @@ std::vector<std::string> Shrink(std::vector<std::string> script, const std::stri
     };
     isKept(script);
     pinned = std::min(pinned, script.size());
+    // Waits one after another are one wait: `run 0.5`, `run 0.5` is `frames 60`.
+    if (std::vector<std::string> joined = JoinWaits(script, pinned); joined.size() < script.size() && isKept(joined)) {
+        script = std::move(joined);
+    }
     for (std::size_t chunk = std::max<std::size_t>(1, (script.size() - pinned) / 2);; chunk /= 2) {
         bool isChanged = true;
         while (isChanged) {
@@ -616,13 +649,26 @@ std::vector<std::string> Shrink(std::vector<std::string> script, const std::stri
         }
         if (chunk == 1) break;
     }
+    // Then each wait as short as it can be.
+    for (std::size_t at = pinned; at < script.size(); ++at) {
+        for (long long frames = WaitFrames(script[at]); frames > 1;) {
+            if (SecondsSince(start) > seconds) return script;
+            std::vector<std::string> candidate = script;
+            candidate[at] = "frames " + std::to_string(frames / 2);
+            if (!isKept(candidate)) break;
+            script = std::move(candidate);
+            frames /= 2;
+        }
+    }
     return script;
 }
 
 std::string Describe(const Finding& f, std::uint32_t seed) {
     std::ostringstream out;
     const Fault& shown = f.IsReproduced() ? *f.replayed : f.fault;
-    out << "seed " << seed << ", session " << f.session << ": " << shown.message << " (" << shown.detail << ")";
+    out << "seed " << seed;
+    if (f.session > 0) out << ", session " << f.session;
+    out << ": " << shown.message << " (" << shown.detail << ")";
     if (f.times > 1) out << ", met " << f.times << " times";
     out << "\nreplay (" << f.shrunk.size() << " of the session's " << f.script.size() << " lines; ";
     if (f.IsReproduced()) {

@@ -1,5 +1,6 @@
 // merge-trails-soak --seed N --events M [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well] [--no-dev-keys]
-// merge-trails-soak --replay FILE: a script through the same checks, the first invariant it breaks
+// merge-trails-soak --replay FILE [--shrink SECONDS]: a script through the same checks, the first
+// invariant it breaks (and the script shrunk to what still breaks it)
 // The random player for as long as asked: every distinct fault it meets, each with its shrunk
 // script to paste into merge-trails-sim, and the events it played a second.
 #include <cstdlib>
@@ -14,7 +15,7 @@
 namespace {
 int Usage() {
     std::cerr << "usage: merge-trails-soak [--seed N] [--events M] [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well] [--no-dev-keys]\n"
-                 "       merge-trails-soak --replay FILE\n";
+                 "       merge-trails-soak --replay FILE [--shrink SECONDS]\n";
     return 2;
 }
 }  // namespace
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     options.isStoppingAtFirstFault = false;
     options.shrinkSeconds = 60;
     std::string replayFile;
+    bool isShrinkAsked = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg != "--no-dev-keys" && i + 1 >= argc) return Usage();
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
             options.seconds = number * 60;
         } else if (arg == "--shrink") {
             options.shrinkSeconds = number;
+            isShrinkAsked = true;
         } else {
             return Usage();
         }
@@ -79,6 +82,15 @@ int main(int argc, char** argv) {
         }
         std::cout << "line " << fault->line << ", frame " << fault->frame << ": " << fault->message << " ("
                   << fault->detail << ")\n";
+        if (isShrinkAsked) {
+            // And the script shrunk to what still breaks it (the first two lines, now and seed, stay).
+            mt::play::Finding finding;
+            finding.fault = *fault;
+            finding.script = script;
+            finding.shrunk = mt::play::Shrink(script, fault->message, options.shrinkSeconds, 2);
+            finding.replayed = mt::play::Replay(finding.shrunk);
+            std::cout << mt::play::Describe(finding, options.seed);
+        }
         return 1;
     }
     options.progress = [](const std::string& line) { std::cerr << line << std::endl; };
