@@ -34,7 +34,7 @@ PlayReport PlayAndReport(std::uint32_t seed, long long events, Style style) {
 class RandomPlayer : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(RandomPlayer, KeepsEveryInvariantAfterEveryFrame) {
-    const PlayReport report = PlayAndReport(GetParam(), 3000, Style::Mixed);
+    const PlayReport report = PlayAndReport(GetParam(), 4000, Style::Mixed);
     if (!report.findings.empty()) return;
     // It really played: turns resolved, stages reached, the daily challenge, relaunches.
     EXPECT_GT(report.seen.turns, 50);
@@ -170,8 +170,9 @@ TEST(Shrinking, LeavesOnlyTheLinesTheFaultNeeds) {
     EXPECT_EQ(fault->message, "negative coins");
     EXPECT_EQ(fault->line, 13);  // the first frame after the write
     const auto shrunk = Shrink(kLongWayToAFault, "negative coins", 30, 2);
-    // (The balance is written once the game runs: one written before start is put right then.)
-    EXPECT_EQ(shrunk, (std::vector<std::string>{"now 2026-12-22T08:00:00Z", "seed 4", "start", "run 1", "pref coins -5", "run 1"}));
+    // (The balance is written once the game runs: one written before its first frame is put
+    // right by the start-up.) The waits are down to the one frame each the fault needs.
+    EXPECT_EQ(shrunk, (std::vector<std::string>{"now 2026-12-22T08:00:00Z", "seed 4", "start", "frames 1", "pref coins -5", "frames 1"}));
 }
 
 TEST(Shrinking, TheReportedScriptReplaysInTheSimulatorProgram) {

@@ -42,11 +42,12 @@ const std::vector<std::string> kLeaderboardCodes = {"0.44", "0.97", "0.98"};
 const std::vector<std::string> kAllCodes = {"0",    "8",    "0.99", "3",    "7",   "0.770", "0.771", "0.772",
                                             "0.773", "0.774", "4",    "2",    "2.3", "0.71",  "0.72",  "9.9",
                                             "0.41", "0.43", "0.27", "0.6",  "0.7", "9",     "9.6",   "0.81",
-                                            "0.82", "11",   "6",    "10",   "0.35", "0.44", "0.97",  "0.98"};
+                                            "0.82", "11",   "6",    "10",   "0.35", "0.44", "0.97",  "0.98",
+                                            "0.775"};
 
 bool IsUp(const SceneObject* popup) { return popup && popup->transform.localScale.x >= 0.1f; }
 
-std::string Seconds(double s) {
+std::string TwoDecimals(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", s);
     return text;
@@ -68,7 +69,7 @@ struct SessionEnd {
 
 class Player {
 public:
-    Player(std::uint32_t seed, Style style) : rng_(seed), style_(style) {}
+    Player(std::uint32_t seed, Style style, bool devKeys) : rng_(seed), style_(style), devKeys_(devKeys) {}
 
     SessionEnd PlaySession(long long maxEvents, Coverage& seen);
     void ForgetStore() {
@@ -137,6 +138,7 @@ private:
     bool isFingerDown_ = false;
     bool isPlayingWell_ = false;
     Style style_;
+    bool devKeys_;
     int sessions_ = 0;
 };
 
@@ -353,20 +355,29 @@ bool Player::LegalPath(bool isLong) {
 bool Player::RandomWalk() {
     const int n = Cells();
     if (n == 0) return Wait();
+    const MainScript& m = *M();
+    std::map<GridPoint, int> at;
+    for (int i = 0; i < n; ++i) at[GridOf(m.allBlocks[static_cast<std::size_t>(i)])] = i;
     std::string line = "path";
-    int at = Int(0, n - 1);
+    int cell = Int(0, n - 1);
     for (int steps = Int(1, 8); steps >= 0; --steps) {
-        line += " " + Cell(at);
-        // Mostly a step to the next cell in reading order or a row away, sometimes anywhere.
-        const int jump = Chance(0.6) ? (Chance(0.5) ? 1 : -1) : Int(-n, n);
-        at = std::clamp(at + jump, 0, n - 1);
+        line += " " + Cell(cell);
+        if (Chance(0.6)) {
+            // A step on the grid: to a neighbour, diagonally, or two cells on.
+            const GridPoint p = GridOf(m.allBlocks[static_cast<std::size_t>(cell)]);
+            const long dx = 2L * Int(-1, 1) * (Chance(0.2) ? 2 : 1), dy = 2L * Int(-1, 1);
+            auto it = at.find({p.first + dx, p.second + dy});
+            if (it != at.end()) cell = it->second;
+        } else {
+            cell = Int(0, n - 1);  // anywhere
+        }
     }
     return Emit(line);
 }
 
 bool Player::Interrupt() {
     switch (Int(0, 7)) {
-        case 0: return Emit(Pick(std::vector<std::string>{"key Escape", "key G", "key R", "key Escape"}));
+        case 0: return Emit(Pick(std::vector<std::string>{"key Escape", "key G", devKeys_ ? "key R" : "key G", "key Escape"}));
         case 1: return Emit("pause") && (Chance(0.7) ? Emit("resume") : true);
         case 2: return TapInContext();
         case 3: return Emit("relaunch");
@@ -404,7 +415,7 @@ bool Player::LongPress() {
     if (path.empty()) return Wait();
     const int i = IndexOf(*m, path[static_cast<std::size_t>(Int(0, static_cast<int>(path.size()) - 1))]);
     if (i < 0) return Wait();
-    return Emit("down " + Cell(i)) && Emit("hold " + Seconds(Real(0.2, 0.6))) && (isFingerDown_ ? Emit("up") : true);
+    return Emit("down " + Cell(i)) && Emit("hold " + TwoDecimals(Real(0.2, 0.6))) && (isFingerDown_ ? Emit("up") : true);
 }
 
 bool Player::RawTouches() {
@@ -414,7 +425,7 @@ bool Player::RawTouches() {
         const bool isWild = Chance(0.1);
         const double x = isWild ? Real(-8, 8) : Real(-5.2, 5.2);
         const double y = isWild ? Real(-12, 12) : Real(-3.5, 3.5);
-        const std::string at = " " + Seconds(x) + " " + Seconds(y);
+        const std::string at = " " + TwoDecimals(x) + " " + TwoDecimals(y);
         const int kind = Int(0, 9);
         std::string line;
         if (kind <= 1) {
@@ -441,6 +452,7 @@ bool Player::Key() {
     const bool isHome = m && m->gameScreen == GameScreen::AtHome;
     if (k < 0.45) return (isHome && Chance(0.7)) ? Emit("key G") : Emit("key Escape");
     if (k < 0.7) return Emit("key G");
+    if (!devKeys_) return Emit("key G");
     if (k < 0.93) return Emit("key R");
     return Emit("key K");
 }
@@ -456,8 +468,8 @@ bool Player::Lifecycle() {
 bool Player::Wait() {
     const double k = Real(0, 1);
     if (k < 0.4) return Emit("frames " + std::to_string(Int(1, 12)));
-    if (k < 0.85) return Emit("run " + Seconds(Real(0.1, 1.2)));
-    return Emit("run " + Seconds(Real(1.2, 4.5)));
+    if (k < 0.85) return Emit("run " + TwoDecimals(Real(0.1, 1.2)));
+    return Emit("run " + TwoDecimals(Real(1.2, 4.5)));
 }
 
 bool Player::WaitForTurn() {
@@ -492,7 +504,7 @@ bool Player::Scenario() {
             }
             return mid() && Interrupt();
         }
-        case 5: return Emit("key K") && mid() && Interrupt();
+        case 5: return Emit(devKeys_ ? "key K" : "key G") && mid() && Interrupt();
         default: return LegalPath(true) && mid() && Interrupt();
     }
 }
@@ -567,6 +579,35 @@ bool IsSameFault(const std::optional<Fault>& fault, const std::string& message) 
     return fault && fault->message == message;
 }
 
+// The frames a `run` or `frames` line runs (as the simulator counts them), or 0 for any other.
+long long WaitFrames(const std::string& line) {
+    std::istringstream in(line);
+    std::string command, extra;
+    double amount = 0;
+    if (!(in >> command >> amount) || (in >> extra) || amount < 0) return 0;
+    if (command == "frames") return static_cast<long long>(amount);
+    if (command == "run") return static_cast<long long>(std::ceil(amount / (1.0 / 60.0) - 1e-9));
+    return 0;
+}
+
+// The script with every run of waits after the first `pinned` lines written as one `frames`.
+std::vector<std::string> JoinWaits(const std::vector<std::string>& script, std::size_t pinned) {
+    std::vector<std::string> out(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(pinned));
+    long long waiting = 0;
+    for (std::size_t i = pinned; i < script.size(); ++i) {
+        const long long frames = WaitFrames(script[i]);
+        if (frames > 0) {
+            waiting += frames;
+            continue;
+        }
+        if (waiting > 0) out.push_back("frames " + std::to_string(waiting));
+        waiting = 0;
+        out.push_back(script[i]);
+    }
+    if (waiting > 0) out.push_back("frames " + std::to_string(waiting));
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::string> Shrink(std::vector<std::string> script, const std::string& message, double seconds,
@@ -583,6 +624,10 @@ std::vector<std::string> Shrink(std::vector<std::string> script, const std::stri
     };
     isKept(script);
     pinned = std::min(pinned, script.size());
+    // Waits one after another are one wait: `run 0.5`, `run 0.5` is `frames 60`.
+    if (std::vector<std::string> joined = JoinWaits(script, pinned); joined.size() < script.size() && isKept(joined)) {
+        script = std::move(joined);
+    }
     for (std::size_t chunk = std::max<std::size_t>(1, (script.size() - pinned) / 2);; chunk /= 2) {
         bool isChanged = true;
         while (isChanged) {
@@ -604,13 +649,26 @@ std::vector<std::string> Shrink(std::vector<std::string> script, const std::stri
         }
         if (chunk == 1) break;
     }
+    // Then each wait as short as it can be.
+    for (std::size_t at = pinned; at < script.size(); ++at) {
+        for (long long frames = WaitFrames(script[at]); frames > 1;) {
+            if (SecondsSince(start) > seconds) return script;
+            std::vector<std::string> candidate = script;
+            candidate[at] = "frames " + std::to_string(frames / 2);
+            if (!isKept(candidate)) break;
+            script = std::move(candidate);
+            frames /= 2;
+        }
+    }
     return script;
 }
 
 std::string Describe(const Finding& f, std::uint32_t seed) {
     std::ostringstream out;
     const Fault& shown = f.IsReproduced() ? *f.replayed : f.fault;
-    out << "seed " << seed << ", session " << f.session << ": " << shown.message << " (" << shown.detail << ")";
+    out << "seed " << seed;
+    if (f.session > 0) out << ", session " << f.session;
+    out << ": " << shown.message << " (" << shown.detail << ")";
     if (f.times > 1) out << ", met " << f.times << " times";
     out << "\nreplay (" << f.shrunk.size() << " of the session's " << f.script.size() << " lines; ";
     if (f.IsReproduced()) {
@@ -627,7 +685,7 @@ std::string Describe(const Finding& f, std::uint32_t seed) {
 PlayReport Play(const PlayerOptions& options) {
     const auto start = Clock::now();
     PlayReport report;
-    Player player(options.seed, options.style);
+    Player player(options.seed, options.style, options.isUsingDeveloperKeys);
     std::map<std::string, std::size_t> byMessage;
     long long lastProgress = 0;
     while (report.events < options.events && (options.seconds <= 0 || SecondsSince(start) < options.seconds)) {
@@ -642,7 +700,7 @@ PlayReport Play(const PlayerOptions& options) {
         if (options.progress && report.events - lastProgress >= 100000) {
             lastProgress = report.events;
             options.progress(std::to_string(report.events) + " events, " + std::to_string(report.findings.size()) +
-                             " faults, " + Seconds(SecondsSince(start)) + " s");
+                             " faults, " + TwoDecimals(SecondsSince(start)) + " s");
         }
         if (!end.fault) continue;
         // After a fault the player starts afresh: the store may hold what caused it.

@@ -22,6 +22,9 @@ enum class Style { Mixed, WildFingers, PlaysWell };
 struct PlayerOptions {
     std::uint32_t seed = 1;
     Style style = Style::Mixed;
+    // The developer keys K (complete the level) and R (award coins), as the simulator offers
+    // them; without them only what a player's phone can do.
+    bool isUsingDeveloperKeys = true;
     long long events = 10000;      // events to play, over all sessions
     double seconds = 0;            // also stop after this long (0: no limit)
     bool isStoppingAtFirstFault = true;

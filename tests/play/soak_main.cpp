@@ -1,8 +1,8 @@
-// merge-trails-soak --seed N --events M [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well]
-// merge-trails-soak --replay FILE
+// merge-trails-soak --seed N --events M [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well] [--no-dev-keys]
+// merge-trails-soak --replay FILE [--shrink SECONDS]: a script through the same checks, the first
+// invariant it breaks (and the script shrunk to what still breaks it)
 // The random player for as long as asked: every distinct fault it meets, each with its shrunk
-// script to paste into merge-trails-sim, and the events it played a second. --replay plays a
-// script (the simulator's language) under the same checks and says what, if anything, breaks.
+// script to paste into merge-trails-sim, and the events it played a second.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,26 +14,9 @@
 
 namespace {
 int Usage() {
-    std::cerr << "usage: merge-trails-soak [--seed N] [--events M] [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well]\n"
-                 "       merge-trails-soak --replay FILE\n";
+    std::cerr << "usage: merge-trails-soak [--seed N] [--events M] [--minutes T] [--shrink SECONDS] [--style mixed|fingers|well] [--no-dev-keys]\n"
+                 "       merge-trails-soak --replay FILE [--shrink SECONDS]\n";
     return 2;
-}
-
-int ReplayFile(const char* file) {
-    std::ifstream in(file);
-    if (!in) {
-        std::cerr << "cannot read " << file << "\n";
-        return 2;
-    }
-    std::vector<std::string> script;
-    for (std::string line; std::getline(in, line);) script.push_back(line);
-    const auto fault = mt::play::Replay(script);
-    if (!fault) {
-        std::cout << "no fault\n";
-        return 0;
-    }
-    std::cout << "line " << fault->line << ": " << fault->message << "\n";
-    return 1;
 }
 }  // namespace
 
@@ -43,11 +26,20 @@ int main(int argc, char** argv) {
     options.events = 1000000;
     options.isStoppingAtFirstFault = false;
     options.shrinkSeconds = 60;
+    std::string replayFile;
+    bool isShrinkAsked = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage();
-        const char* value = argv[++i];
-        if (arg == "--replay") return ReplayFile(value);
+        if (arg != "--no-dev-keys" && i + 1 >= argc) return Usage();
+        const char* value = arg == "--no-dev-keys" ? "" : argv[++i];
+        if (arg == "--no-dev-keys") {
+            options.isUsingDeveloperKeys = false;
+            continue;
+        }
+        if (arg == "--replay") {
+            replayFile = value;
+            continue;
+        }
         if (arg == "--style") {
             const std::string style = value;
             if (style == "mixed") {
@@ -72,9 +64,34 @@ int main(int argc, char** argv) {
             options.seconds = number * 60;
         } else if (arg == "--shrink") {
             options.shrinkSeconds = number;
+            isShrinkAsked = true;
         } else {
             return Usage();
         }
+    }
+    if (!replayFile.empty()) {
+        // A script through the watcher: the first invariant it breaks.
+        std::ifstream in(replayFile);
+        if (!in) return Usage();
+        std::vector<std::string> script;
+        for (std::string line; std::getline(in, line);) script.push_back(line);
+        const auto fault = mt::play::Replay(script);
+        if (!fault) {
+            std::cout << "no invariant broken\n";
+            return 0;
+        }
+        std::cout << "line " << fault->line << ", frame " << fault->frame << ": " << fault->message << " ("
+                  << fault->detail << ")\n";
+        if (isShrinkAsked) {
+            // And the script shrunk to what still breaks it (the first two lines, now and seed, stay).
+            mt::play::Finding finding;
+            finding.fault = *fault;
+            finding.script = script;
+            finding.shrunk = mt::play::Shrink(script, fault->message, options.shrinkSeconds, 2);
+            finding.replayed = mt::play::Replay(finding.shrunk);
+            std::cout << mt::play::Describe(finding, options.seed);
+        }
+        return 1;
     }
     options.progress = [](const std::string& line) { std::cerr << line << std::endl; };
     const mt::play::PlayReport report = mt::play::Play(options);

@@ -79,6 +79,27 @@ int MergeCells(const MainScript& m) {
     return merges;
 }
 
+// The board in play row by row ("2 . 4 / . 2 ."; '.' an empty cell, '-' no cell there).
+std::string BoardText(const MainScript& m) {
+    std::map<long, std::map<long, int>> rows;  // top row first
+    long left = 0, right = 0;
+    for (std::size_t i = 0; i < m.allBlocks.size(); ++i) {
+        const GridPoint p = GridOf(m.allBlocks[i]);
+        rows[-p.second][p.first] = BlockOf(m.allBlocks[i]).number;
+        left = i == 0 ? p.first : std::min(left, p.first);
+        right = i == 0 ? p.first : std::max(right, p.first);
+    }
+    std::string out;
+    for (const auto& [y, row] : rows) {
+        if (!out.empty()) out += " /";
+        for (long x = left; x <= right; x += 2) {
+            auto it = row.find(x);
+            out += " " + (it == row.end() ? std::string("-") : it->second == 0 ? std::string(".") : std::to_string(it->second));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 struct Watcher::Snapshot {
@@ -112,7 +133,6 @@ MainScript* Watcher::Main() const {
 bool Watcher::Run(const std::string& line) {
     if (fault_ || hasQuit_) return false;
     ++lineNumber_;
-    currentLine_ = line;
     const std::string command = Command(line);
     const bool isLaunch = command == "relaunch" || (command == "start" && !sim_.GetGame());
     if (isLaunch) BeginLaunch();
@@ -161,6 +181,13 @@ void Watcher::Fail(std::string message, std::string detail) {
     fault_ = Fault{std::move(message), std::move(detail), coverage_.frames + (isCheckingFrame_ ? 0 : 1), lineNumber_};
 }
 
+void Watcher::FailCell(const std::string& board, std::size_t cell, int shown, int stored) {
+    const char* how = stored == 0 ? ": a stored empty cell holds a block"
+                      : shown == 0 ? ": a stored block is missing"
+                                   : ": a block holds another number";
+    Fail(board + how, "cell " + std::to_string(cell) + " holds " + std::to_string(shown) + ", stored " + std::to_string(stored));
+}
+
 void Watcher::OnLogLine(const std::string& line) {
     // The engine's words for a handler, callback or routine that threw.
     if (line.find(" failed: ") != std::string::npos) Fail("log: " + Normalised(line), line);
@@ -192,7 +219,7 @@ void Watcher::CheckFrame(MainScript& main) {
     now.level = m.levelNumber;
     now.mergeCells = MergeCells(m);
 
-    CheckBoard(now);
+    CheckBoard();
     CheckPaths();
     if (last_) {
         CheckScore(*last_, now);
@@ -200,10 +227,14 @@ void Watcher::CheckFrame(MainScript& main) {
         CheckHint(*last_, now);
     }
     if (launch_ && now.screen == GameScreen::AtHome) CheckRestore();
-    last_ = std::make_unique<Snapshot>(now);
+    if (last_) {
+        *last_ = now;
+    } else {
+        last_ = std::make_unique<Snapshot>(now);
+    }
 }
 
-void Watcher::CheckBoard(const Snapshot&) {
+void Watcher::CheckBoard() {
     const MainScript& m = *Main();
     for (std::size_t i = 0; i < m.allBlocks.size(); ++i) {
         const int n = BlockOf(m.allBlocks[i]).number;
@@ -290,7 +321,7 @@ void Watcher::CheckScore(const Snapshot& before, const Snapshot& now) {
 
 void Watcher::CheckProgress(const Snapshot& before, const Snapshot& now) {
     if (now.stage > before.stage) ++coverage_.stages;
-    if (now.level == before.level + 1) ++coverage_.levels;
+    if (now.level == before.level + 1 && before.screen == GameScreen::AtPlay) ++coverage_.levels;
     if (now.onDaily && !before.onDaily) ++coverage_.dailyPlays;
     if (now.onDaily && now.hasLost && !before.hasLost) ++coverage_.dailyEnds;
 
@@ -329,7 +360,8 @@ void Watcher::CheckHint(const Snapshot& before, const Snapshot& now) {
     const blockScript& y = BlockOf(b);
     if (x.number == 0 || x.number != y.number || !x.isFree || !y.isFree) return;
     if (Route(m, a, b).size() < 2) {
-        Fail("the hint pair has no route", "cells " + std::to_string(IndexOf(m, a)) + " and " + std::to_string(IndexOf(m, b)));
+        Fail("the hint pair has no route", "cells " + std::to_string(IndexOf(m, a)) + " and " + std::to_string(IndexOf(m, b)) +
+                                               " on the board " + BoardText(m));
     }
 }
 
@@ -359,10 +391,7 @@ void Watcher::CheckRestore() {
                     const std::string key = "L" + std::to_string(i);
                     if (!store.count(key)) continue;
                     const int n = BlockOf(m.allBlocks[i]).number;
-                    if (n != store.at(key)) {
-                        return Fail("restored board differs", "cell " + std::to_string(i) + " holds " + std::to_string(n) +
-                                                                  ", stored " + std::to_string(store.at(key)));
-                    }
+                    if (n != store.at(key)) return FailCell("restored board differs", i, n, store.at(key));
                 }
             }
         }
@@ -382,10 +411,7 @@ void Watcher::CheckRestore() {
             const std::string key = "D" + std::to_string(i);
             if (!store.count(key)) continue;
             const int n = BlockOf(m.dcBlocks[i]).number;
-            if (n != store.at(key)) {
-                return Fail("restored daily board differs", "cell " + std::to_string(i) + " holds " + std::to_string(n) +
-                                                                ", stored " + std::to_string(store.at(key)));
-            }
+            if (n != store.at(key)) return FailCell("restored daily board differs", i, n, store.at(key));
         }
     }
     if (!launch.isCoinsChanged && m.chestText) {

@@ -68,7 +68,8 @@ private:
     void CheckFrame(MainScript& main);
     void OnLogLine(const std::string& line);
     void Fail(std::string message, std::string detail);
-    void CheckBoard(const Snapshot& now);
+    void FailCell(const std::string& board, std::size_t cell, int shown, int stored);
+    void CheckBoard();
     void CheckPaths();
     void CheckScore(const Snapshot& before, const Snapshot& now);
     void CheckProgress(const Snapshot& before, const Snapshot& now);
@@ -83,7 +84,6 @@ private:
     std::string refused_;
     int lineNumber_ = 0;
     bool isCheckingFrame_ = false;
-    std::string currentLine_;
     Coverage coverage_;
 
     std::unique_ptr<Snapshot> last_;  // the end of the previous frame; none right after a launch
