@@ -34,7 +34,7 @@ PlayReport PlayAndReport(std::uint32_t seed, long long events, Style style) {
 class RandomPlayer : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(RandomPlayer, KeepsEveryInvariantAfterEveryFrame) {
-    const PlayReport report = PlayAndReport(GetParam(), 4000, Style::Mixed);
+    const PlayReport report = PlayAndReport(GetParam(), 8000, Style::Mixed);
     if (!report.findings.empty()) return;
     // It really played: turns resolved, stages reached, the daily challenge, relaunches.
     EXPECT_GT(report.seen.turns, 50);
@@ -43,7 +43,7 @@ TEST_P(RandomPlayer, KeepsEveryInvariantAfterEveryFrame) {
     EXPECT_GT(report.seen.relaunches, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlayer, ::testing::Values(1u, 2u, 3u, 4u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlayer, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 TEST(RandomPlayerStyles, WildFingersOnThePlayScreenNeverBreakThePathLists) {
     const PlayReport report = PlayAndReport(2026, 6000, Style::WildFingers);
