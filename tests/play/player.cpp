@@ -666,9 +666,9 @@ std::vector<std::string> Shrink(std::vector<std::string> script, const std::stri
 std::string Describe(const Finding& f, std::uint32_t seed) {
     std::ostringstream out;
     const Fault& shown = f.IsReproduced() ? *f.replayed : f.fault;
-    out << "seed " << seed;
-    if (f.session > 0) out << ", session " << f.session;
-    out << ": " << shown.message << " (" << shown.detail << ")";
+    // A finding of the player names its seed and session; a script replayed by hand has neither.
+    if (f.session > 0) out << "seed " << seed << ", session " << f.session << ": ";
+    out << shown.message << " (" << shown.detail << ")";
     if (f.times > 1) out << ", met " << f.times << " times";
     out << "\nreplay (" << f.shrunk.size() << " of the session's " << f.script.size() << " lines; ";
     if (f.IsReproduced()) {

@@ -55,7 +55,8 @@ struct PlayReport {
 
 PlayReport Play(const PlayerOptions& options);
 
-// The finding as a developer reads it: seed, fault, frame, and the shrunk script to replay.
+// The finding as a developer reads it: seed and session (when the player met it), fault, frame,
+// and the shrunk script to replay.
 std::string Describe(const Finding& finding, std::uint32_t seed);
 
 // Deletes lines of `script` (chunks first, then single lines) while a fresh simulator replaying
