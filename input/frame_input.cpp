@@ -258,6 +258,8 @@ void MainScript::Dispatch(SceneObject& hit) {
         return;
     }
     if (R(z, 100) == 81) {  // pay a daily retry
+        // Not under a resolving turn: the retry empties the board the movers are landing on.
+        if (!movingFinished) return;
         const int b = coins();
         if (b < dcRetryCost) {
             shake(dailyChest);

@@ -212,6 +212,8 @@ Routine DailyChallenge::DailyChallengeStart() {
 
 void DailyChallenge::DailyChallengeReset() {
     MainScript& m = Main();
+    // The paths drawn on the old board go with it.
+    m.UndoMoves(true);
     m.Prefs().SetInt("dcScore", 0);
     m.scores = 0;
     if (m.scoreText) m.scoreText->SetText("0");

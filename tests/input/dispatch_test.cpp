@@ -137,6 +137,10 @@ TEST_F(Dispatch, PopupRowsOpenPayAndClose) {
     RunSeconds(0.25);
     EXPECT_EQ(Main().retryDCPopup->transform.localScale.x, 1);
     EXPECT_EQ(Main().dcRetryChestText->Text(), "9");
+    Main().movingFinished = false;  // a turn resolves: the retry waits for it
+    TapOn(ByCode(0.81f, 2));
+    EXPECT_EQ(prefs.GetInt("coins"), 9);
+    Main().movingFinished = true;
     TapOn(ByCode(0.81f, 2));
     EXPECT_EQ(prefs.GetInt("coins"), 1);
     EXPECT_EQ(Main().dcRetryChestText->Text(), "9");  // the balance before paying

@@ -123,7 +123,11 @@ TEST_F(Daily, APaidRetryTakesNoTapOrBackKeyUntilPlayHasBegunAgain) {
     engine.StartRoutine(Dc().DailyChallengeStart(), &Dc());
     RunSeconds(2);
     ASSERT_EQ(Main().gameScreen, GameScreen::AtPlay);
+    Main().completedPaths.push_back({Main().allBlocks.at(0), Main().allBlocks.at(1)});  // drawn, waiting
+    Main().startBlocks.push_back(Main().allBlocks.at(0));
     Dc().DailyChallengeReset();
+    EXPECT_TRUE(Main().completedPaths.empty());  // the drawn paths go with the old board
+    EXPECT_TRUE(Main().startBlocks.empty());
     EXPECT_TRUE(Main().transitioning);
     PressKey(Key::Escape);  // would cross the retry's start on the way home
     EXPECT_TRUE(Main().onDailyChallenge);
