@@ -257,6 +257,8 @@ struct Simulator::Impl {
         if (used == 0 || used != code.size()) throw BadLine{"\"" + code + "\" is not a target code"};
         const auto dot = code.find('.');
         const int digits = dot == std::string::npos ? 0 : static_cast<int>(code.size() - dot - 1);
+        // The game compares codes to at most three decimals, and no object sits far out.
+        if (digits > 3 || !(std::fabs(value) < 1e6)) throw BadLine{"\"" + code + "\" is not a target code"};
         const double scale = std::pow(10.0, digits);
         SceneObject* best = nullptr;
         for (SceneObject* o : engine->Objects()) {

@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"# a comment\n\nrun 1\n", "line 3: the scene is not started"},
                       BadScript{"start\nrun 0.3\ndown 999\n", "line 3: cell 999 is outside the board"},
                       BadScript{"start\ntap 123.456\n", "line 2: no object in the scene carries"},
+                      BadScript{"start\ntap 0.2700001\n", "line 2: \"0.2700001\" is not a target code"},
+                      BadScript{"start\ntap 33333333333333333333.27\n", "line 2: \"33333333333333333333.27\" is not a target code"},
                       BadScript{"start\nframes two\n", "line 2: frame count \"two\" is not a whole number"},
                       BadScript{"now yesterday\n", "line 1: \"yesterday\" is not a UTC time"},
                       BadScript{"start\nstate now\n", "line 2: state takes 0 arguments"},
