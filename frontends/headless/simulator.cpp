@@ -57,7 +57,8 @@ long long ParseWhole(const std::string& text, const char* what) {
     return value;
 }
 
-double ParseSeconds(const std::string& text) {
+// The whole text read as a decimal number, or nothing.
+std::optional<double> ParseDecimal(const std::string& text) {
     std::size_t used = 0;
     double value = 0;
     try {
@@ -65,25 +66,21 @@ double ParseSeconds(const std::string& text) {
     } catch (...) {
         used = 0;
     }
-    if (used == 0 || used != text.size() || !(value >= 0) || value > 1e6) {
-        throw BadLine{"\"" + text + "\" is not a number of seconds"};
-    }
+    if (used == 0 || used != text.size()) return std::nullopt;
     return value;
+}
+
+double ParseSeconds(const std::string& text) {
+    const std::optional<double> value = ParseDecimal(text);
+    if (!value || !(*value >= 0) || *value > 1e6) throw BadLine{"\"" + text + "\" is not a number of seconds"};
+    return *value;
 }
 
 // A world coordinate (the camera shows 11.25 x 20 units around the origin).
 float ParseCoordinate(const std::string& text) {
-    std::size_t used = 0;
-    double value = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size() || !(std::fabs(value) <= 1000)) {
-        throw BadLine{"\"" + text + "\" is not a world coordinate"};
-    }
-    return static_cast<float>(value);
+    const std::optional<double> value = ParseDecimal(text);
+    if (!value || !(std::fabs(*value) <= 1000)) throw BadLine{"\"" + text + "\" is not a world coordinate"};
+    return static_cast<float>(*value);
 }
 
 void ExpectArgs(const std::vector<std::string>& w, std::size_t count) {
@@ -247,14 +244,9 @@ struct Simulator::Impl {
     // The object whose target code is `code` as the game compares it: a whole number exactly,
     // a decimal at its written precision (0.27 matches any z with round(z * 100) = 27).
     SceneObject* FindTarget(const std::string& code) {
-        double value = 0;
-        std::size_t used = 0;
-        try {
-            value = std::stod(code, &used);
-        } catch (...) {
-            used = 0;
-        }
-        if (used == 0 || used != code.size()) throw BadLine{"\"" + code + "\" is not a target code"};
+        const std::optional<double> parsed = ParseDecimal(code);
+        if (!parsed) throw BadLine{"\"" + code + "\" is not a target code"};
+        const double value = *parsed;
         const auto dot = code.find('.');
         const int digits = dot == std::string::npos ? 0 : static_cast<int>(code.size() - dot - 1);
         // The game compares codes to at most three decimals, and no object sits far out.
