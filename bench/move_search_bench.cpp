@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/block_script.h"
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/main_script.h"
 #include "tests/support/harness.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/main_script.h"
 #include "game/shipped_documents.h"
 #include "render/cairo/cairo_painter.h"

@@ -22,7 +22,122 @@ const char* ToString(GameScreen screen);
 // A board cell is a scene object carrying a blockScript.
 using Cell = SceneObject;
 
-class MainScript : public ComponentOf<MainScript> {
+// The controller's state, in the parts that belong together. Each part is a plain base of
+// MainScript, so the members keep their own names (`movingFinished`, `allBlocks` ...) and
+// every subsystem reads them as fields of the controller.
+
+// Which screen shows, and the locks that keep taps and keys from running into each other.
+struct FlowAndLocks {
+    GameScreen gameScreen = GameScreen::AtPlay;
+    bool initialise = false;     // from launch or a return home until the first end of turn
+    bool isUpdate = false;       // the first launch of this version
+    bool transitioning = false;  // a screen change or a board build runs
+    bool onDailyChallenge = false;
+    bool hasLost = false;
+    bool areYouSure = false;     // the reset button waits for its second tap
+    bool isReset = false;
+    bool movingFinished = true;  // no turn resolves
+    bool movingComplete = false;
+    bool isHowToPlay = false;
+    bool tapStarted = false;
+    bool rateClicked = false;
+    bool rewardedAd = false;     // a bought continue waits for its two tiles
+    bool canPressHelp = false;
+    bool canPressLeaderboard = false;
+    bool canBuyCoins = false;
+    bool canBuy = false;
+    bool isAndroid = false;
+    // A paid board reset waits while its stars' coins fly: saves store the level's start.
+    bool isResetPending = false;
+    // Counts the LoadData calls of this launch: nothing is saved before the second.
+    int loadCountCheck = 0;
+    // The long press on a drawn path.
+    float tapTimer = 0;
+    Vec2 lastPos;
+};
+
+// The board in play, the paths drawn on it and the turn that resolves them.
+struct TurnPaths {
+    bool isLegalMove = false;  // the move search found a path to draw
+    bool spawnSpaceSearching = false;
+    bool canUndo = false;
+    bool resetComboPath = false;
+    bool isSpawning4s = false;
+    int pathNumber = 0;
+    int pathToRemove = 0;
+    int noOfBases = 0;
+    int fillCount = 0;
+    int basesCompleted = 0;
+    int gridOffsetX = 0;
+    int gridOffsetY = 0;
+    int shakeTime = 0;
+    int helpShakeTimer = 0;
+    float blocksMoverSeriesTime = 0;
+    std::vector<Cell*> allBlocks;  // the playable cells in reading order
+    std::vector<Cell*> dcBlocks;
+    std::vector<Cell*> livePath;   // the path under the finger
+    std::vector<std::vector<Cell*>> completedPaths;
+    std::vector<std::vector<std::vector<Cell*>>> allComboPaths;
+    std::vector<std::vector<Cell*>> comboBlocks;
+    std::vector<Cell*> comboPath;
+    std::vector<Cell*> startBlocks;
+    std::vector<Cell*> tempMovers;
+    std::vector<Cell*> changeTiles;
+    std::vector<Cell*> shakeTiles;
+    std::vector<Cell*> neighbours;
+    std::vector<Vec2> allSpaces;
+    std::vector<Vec2> allLocationsStatic;
+    std::vector<Vec2> allLocations;
+    std::vector<Vec2> queue;
+    std::vector<int> neighbourNumbers;
+    // The board before the turn that resolves or was last played (what undo puts back).
+    std::vector<int> lastTurnPositions;
+    blockScript* currentBlock = nullptr;
+};
+
+// The level, its points and the words that praise them.
+struct ScoreAndStage {
+    int levelNumber = 0;
+    int tutorialLevelsCount = 0;
+    int targetScore = 0;
+    int scores = 0;
+    int lastTurnScore = 0;
+    // The stage in play when the resolving turn began (what a save during the turn stores).
+    int lastTurnStage = 0;
+    int comboMultiplier = 0;
+    std::vector<std::string> congratTexts;
+    std::vector<std::string> comboTexts;
+};
+
+// Day or night, sound on or off, and the colours and sounds that go with them.
+struct ThemeAndSound {
+    bool isSoundOn = false;
+    bool isNightMode = false;
+    Color nightGridCol;  // an empty cell at night
+    Color newBGDayCol;
+    Color newBGNightCol;
+    std::vector<Color> blockColours;  // parsed from the scene's colour texts
+    std::vector<int> sounds;          // the pool's id of every sound, by sound index
+    bool isAudioListenerEnabled = true;  // the engine's audio listener
+    int dspBufferSize = 0;               // the audio output's DSP buffer size
+};
+
+// Coins, their prices, and the leaderboards scores go to.
+struct CoinsAndBoards {
+    int dcRetryCost = 0;
+    int rewadCoinsPrice = 0;
+    int tempCoinCount = 0;
+    std::vector<int> coinBuyAmounts;
+    std::string leaderboardID;
+    std::vector<std::string> dcLeaderboardID;
+};
+
+class MainScript : public ComponentOf<MainScript>,
+                   public FlowAndLocks,
+                   public TurnPaths,
+                   public ScoreAndStage,
+                   public ThemeAndSound,
+                   public CoinsAndBoards {
 public:
     // The tables filled at start-up.
     static const std::array<const char*, 22> kCongratTexts;
@@ -47,108 +162,17 @@ public:
     // The game's own leaderboard screen (rewards/): while it is up it takes the input.
     LeaderboardScreen* leaderboardScreen = nullptr;
 
-    // --- Screen and flow state
-    GameScreen gameScreen = GameScreen::AtPlay;
-    bool initialise = false;
-    bool isUpdate = false;
-    bool transitioning = false;
-    bool onDailyChallenge = false;
-    bool hasLost = false;
-    bool areYouSure = false;
-    bool isReset = false;
-    bool movingFinished = true;
-    bool movingComplete = false;
-    bool isLegalMove = false;
-    bool spawnSpaceSearching = false;
-    bool isHowToPlay = false;
-    bool canUndo = false;
-    bool tapStarted = false;
-    bool resetComboPath = false;
-    bool rateClicked = false;
-    bool rewardedAd = false;
-    bool canPressHelp = false;
-    bool canPressLeaderboard = false;
-    bool canBuyCoins = false;
-    bool canBuy = false;
-    bool isSoundOn = false;
-    bool isNightMode = false;
-    bool isAndroid = false;
-    bool isSpawning4s = false;
-    // A paid board reset waits while its stars' coins fly: saves store the level's start.
-    bool isResetPending = false;
-
-    // --- Scores, counters and constants
-    int levelNumber = 0;
-    int tutorialLevelsCount = 0;
-    int targetScore = 0;
-    int scores = 0;
-    int lastTurnScore = 0;
-    // The stage in play when the resolving turn began (what a save during the turn stores).
-    int lastTurnStage = 0;
-    int comboMultiplier = 0;
-    int noOfBases = 0;
-    int fillCount = 0;
-    int basesCompleted = 0;
-    int pathNumber = 0;
-    int pathToRemove = 0;
-    int gridOffsetX = 0;
-    int gridOffsetY = 0;
-    int shakeTime = 0;
-    int helpShakeTimer = 0;
-    float tapTimer = 0;
-    float blocksMoverSeriesTime = 0;
-    Vec2 lastPos;
-    int loadCountCheck = 0;
-    int dcRetryCost = 0;
-    int rewadCoinsPrice = 0;
-    int tempCoinCount = 0;
-    std::vector<int> coinBuyAmounts;
-    std::vector<int> sounds;
-
-    // --- Board and path collections
-    std::vector<Cell*> allBlocks;
-    std::vector<Cell*> dcBlocks;
-    std::vector<Cell*> livePath;
-    std::vector<std::vector<Cell*>> completedPaths;
-    std::vector<std::vector<std::vector<Cell*>>> allComboPaths;
-    std::vector<std::vector<Cell*>> comboBlocks;
-    std::vector<Cell*> comboPath;
-    std::vector<Cell*> startBlocks;
-    std::vector<Cell*> tempMovers;
-    std::vector<Cell*> changeTiles;
-    std::vector<Cell*> shakeTiles;
-    std::vector<Cell*> neighbours;
-    std::vector<Vec2> allSpaces;
-    std::vector<Vec2> allLocationsStatic;
-    std::vector<Vec2> allLocations;
-    std::vector<Vec2> queue;
-    std::vector<int> neighbourNumbers;
-    std::vector<int> lastTurnPositions;
-    std::vector<SceneObject*> howToSquares;
-    blockScript* currentBlock = nullptr;
-
-    // --- Colours
-    Color nightGridCol;
+    // --- Scene references
     Color dayNumberCol;
     Color numberTextLight;
     Color pathingCol;
     Color completedPathCol;
     Color scoreTextDayCol;
     Color scoreTextNightCol;
-    Color newBGDayCol;
-    Color newBGNightCol;
-    std::vector<Color> blockColours;
     std::vector<Color> dayBGCols;
     std::vector<Color> nightBGCols;
-
-    // --- Texts
     std::vector<std::string> colourStrings;
-    std::vector<std::string> congratTexts;
-    std::vector<std::string> comboTexts;
-    std::string leaderboardID;
-    std::vector<std::string> dcLeaderboardID;
-
-    // --- Scene references
+    std::vector<SceneObject*> howToSquares;
     std::vector<SceneObject*> allIcons;
     std::string darkModeImage;  // the sprite shown on icon 3
     SceneObject* stageStars = nullptr;
@@ -189,8 +213,6 @@ public:
     std::vector<UIButton*> purchaseButtons;
     SceneObject* soundOn = nullptr;
     SceneObject* soundOff = nullptr;
-    bool isAudioListenerEnabled = true;  // the engine's audio listener
-    int dspBufferSize = 0;               // the audio output's DSP buffer size
     SceneObject* howToPlayPanel = nullptr;
     SceneObject* howTo1 = nullptr;
     SceneObject* howTo2 = nullptr;
@@ -212,7 +234,7 @@ public:
     // highScoreText by the level caption rule.
     void SetLevelCaption();
 
-    // --- Operations of later subsystems that the ones above call
+    // --- Saved progress, the turn's start, and services
     void LoadData();
     void SaveData();
     void TurnAction(bool init);

@@ -19,7 +19,7 @@
 #include "engine/engine.h"
 #include "frontends/desktop/sdl_app_host.h"
 #include "frontends/desktop/sdl_sound_pool.h"
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/shipped_documents.h"
 #include "platform/local_leaderboard_service.h"
 #include "platform/seeded_random.h"

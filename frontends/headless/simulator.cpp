@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "game/block_script.h"
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/level_document.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
@@ -271,16 +271,6 @@ struct Simulator::Impl {
         const Vec2 local = collider ? collider->offset : Vec2{};
         return o.WorldMatrix().Apply(local);
     }
-
-    std::vector<int> PathIndices(const std::vector<Cell*>& path) {
-        std::vector<int> out;
-        const auto& board = Board();
-        for (Cell* c : path) {
-            auto it = std::find(board.begin(), board.end(), c);
-            out.push_back(it == board.end() ? -1 : static_cast<int>(it - board.begin()));
-        }
-        return out;
-    }
 };
 
 Simulator::Simulator(SimulatorOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -330,59 +320,41 @@ std::string Simulator::StateJson() {
     Impl& s = *impl_;
     Json j = Json::object();
     if (s.game) {
-        MainScript& m = s.game->Main();
-        LevelReader& levels = s.game->Levels();
-        j["gameScreen"] = ToString(m.gameScreen);
-        j["transitioning"] = m.transitioning;
-        j["levelNumber"] = m.levelNumber;
-        j["levelNum"] = levels.levelNum;
-        j["stages"] = levels.stages;
-        j["currentStage"] = levels.currentStage;
-        j["targetScore"] = m.targetScore;
-        j["scores"] = m.scores;
-        j["coins"] = s.prefs->GetInt("coins");
-        j["onDailyChallenge"] = m.onDailyChallenge;
-        j["hasLost"] = m.hasLost;
-        j["movingFinished"] = m.movingFinished;
-        j["isLegalMove"] = m.isLegalMove;
-        j["canUndo"] = m.canUndo;
-        j["isNightMode"] = m.isNightMode;
-        j["isSoundOn"] = m.isSoundOn;
-        SceneObject* boardObject = m.onDailyChallenge && s.game->Daily().level ? s.game->Daily().level : m.level;
-        auto* grid = boardObject ? boardObject->GetComponent<GridLayout>() : nullptr;
-        j["columns"] = grid ? grid->columns : 0;
+        const GameSnapshot g = s.game->Snapshot();
+        j["gameScreen"] = ToString(g.gameScreen);
+        j["transitioning"] = g.transitioning;
+        j["levelNumber"] = g.levelNumber;
+        j["levelNum"] = g.levelNum;
+        j["stages"] = g.stages;
+        j["currentStage"] = g.currentStage;
+        j["targetScore"] = g.targetScore;
+        j["scores"] = g.scores;
+        j["coins"] = g.coins;
+        j["onDailyChallenge"] = g.onDailyChallenge;
+        j["hasLost"] = g.hasLost;
+        j["movingFinished"] = g.movingFinished;
+        j["isLegalMove"] = g.isLegalMove;
+        j["canUndo"] = g.canUndo;
+        j["isNightMode"] = g.isNightMode;
+        j["isSoundOn"] = g.isSoundOn;
+        j["columns"] = g.columns;
         Json board = Json::array();
-        for (Cell* c : m.allBlocks) {
-            auto* block = c ? c->GetComponent<blockScript>() : nullptr;
-            board.push_back(block ? block->number : 0);
-        }
+        for (const auto& cell : g.board) board.push_back(cell.number);
         j["board"] = board;
-        j["pathNumber"] = m.pathNumber;
-        j["livePath"] = s.PathIndices(m.livePath);
-        Json completed = Json::array();
-        for (std::size_t i = 0; i < m.completedPaths.size(); ++i) {
-            std::vector<int> whole = s.PathIndices(m.completedPaths[i]);
-            if (i < m.allComboPaths.size()) {
-                for (const auto& segment : m.allComboPaths[i]) {
-                    for (int index : s.PathIndices(segment)) whole.push_back(index);
-                }
-            }
-            completed.push_back(whole);
-        }
-        j["completedPaths"] = completed;
+        j["pathNumber"] = g.pathNumber;
+        j["livePath"] = g.livePath;
+        j["completedPaths"] = g.completedPaths;
         Json texts = Json::object();
-        auto text = [](TextLabel* label) { return label ? label->Text() : std::string(); };
-        texts["scoreText"] = text(m.scoreText);
-        texts["highScoreText"] = text(m.highScoreText);
-        texts["progressTxt"] = text(m.progressTxt);
-        TextLabel* gameOver = m.gameOverText ? m.gameOverText->GetComponentInChildren<TextLabel>() : nullptr;
-        texts["gameOverText"] = text(gameOver);
-        texts["chestText"] = text(m.chestText);
+        texts["scoreText"] = g.texts.scoreText;
+        texts["highScoreText"] = g.texts.highScoreText;
+        texts["progressTxt"] = g.texts.progressTxt;
+        texts["gameOverText"] = g.texts.gameOverText;
+        texts["chestText"] = g.texts.chestText;
         j["texts"] = texts;
         Json played = Json::array();
         for (const auto& p : s.sound.TakePlayed()) {
-            auto it = std::find(m.sounds.begin(), m.sounds.end(), p.soundId);
-            if (it != m.sounds.end()) played.push_back(static_cast<int>(it - m.sounds.begin()));
+            const int index = g.SoundIndexOf(p.soundId);
+            if (index >= 0) played.push_back(index);
         }
         j["sounds"] = played;
     }

@@ -7,19 +7,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bootstrap/game.h"
 #include "engine/engine.h"
 #include "frontends/web/canvas_painter.h"
 #include "frontends/web/local_storage.h"
 #include "frontends/web/web_app_host.h"
 #include "frontends/web/web_clock.h"
 #include "frontends/web/web_sound_pool.h"
-#include "game/block_script.h"
-#include "game/game.h"
-#include "game/main_script.h"
 #include "game/shipped_documents.h"
 #include "platform/local_leaderboard_service.h"
 #include "platform/seeded_random.h"
@@ -110,39 +109,27 @@ public:
     // board's cells in CSS pixels.
     const double* State() {
         state_.clear();
-        const mt::MainScript& m = game_->Main();
+        const mt::GameSnapshot g = game_->Snapshot();
         const mt::Camera& camera = engine_.MainCamera();
         const double css = mt_web_css_scale();
-        auto rectOf = [&](const mt::SceneObject* object) {
-            std::array<double, 4> r{0, 0, 0, 0};
-            if (!object) return r;
-            const auto* collider = object->GetComponent<mt::BoxCollider2D>();
-            const mt::Vec2 size = collider ? collider->size : mt::Vec2{1, 1};
-            const mt::Vec2 offset = collider ? collider->offset : mt::Vec2{};
-            const mt::Affine2 world = object->WorldMatrix();
-            float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
-            for (const mt::Vec2 corner : {mt::Vec2{-0.5f, -0.5f}, mt::Vec2{0.5f, -0.5f}, mt::Vec2{0.5f, 0.5f},
-                                          mt::Vec2{-0.5f, 0.5f}}) {
-                const mt::Vec2 local{offset.x + corner.x * size.x, offset.y + corner.y * size.y};
-                const mt::Vec2 p = camera.WorldToScreen(world.Apply(local));
-                left = std::min(left, p.x);
-                right = std::max(right, p.x);
-                top = std::min(top, p.y);
-                bottom = std::max(bottom, p.y);
-            }
-            r = {left * css, top * css, (right - left) * css, (bottom - top) * css};
-            return r;
+        auto push = [&](const mt::WorldBox& box) {
+            const mt::Vec2 a = camera.WorldToScreen({box.left, box.top});
+            const mt::Vec2 b = camera.WorldToScreen({box.right, box.bottom});
+            const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+            state_.push_back(left * css);
+            state_.push_back(top * css);
+            state_.push_back(std::fabs(b.x - a.x) * css);
+            state_.push_back(std::fabs(b.y - a.y) * css);
         };
-        state_.push_back(static_cast<double>(static_cast<int>(m.gameScreen)));
-        state_.push_back(m.transitioning ? 1 : 0);
-        state_.push_back(m.levelNumber);
-        state_.push_back(static_cast<double>(m.scores));
-        for (double v : rectOf(m.playButton)) state_.push_back(v);
-        state_.push_back(static_cast<double>(m.allBlocks.size()));
-        for (const mt::Cell* cell : m.allBlocks) {
-            for (double v : rectOf(cell)) state_.push_back(v);
-            const auto* block = cell ? cell->GetComponent<mt::blockScript>() : nullptr;
-            state_.push_back(block ? block->number : 0);
+        state_.push_back(static_cast<double>(static_cast<int>(g.gameScreen)));
+        state_.push_back(g.transitioning ? 1 : 0);
+        state_.push_back(g.levelNumber);
+        state_.push_back(static_cast<double>(g.scores));
+        push(g.playButton);
+        state_.push_back(static_cast<double>(g.board.size()));
+        for (const auto& cell : g.board) {
+            push(cell.box);
+            state_.push_back(cell.number);
         }
         return state_.data();
     }

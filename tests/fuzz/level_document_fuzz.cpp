@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/level_document.h"
 #include "game/main_script.h"
 #include "game/shipped_documents.h"

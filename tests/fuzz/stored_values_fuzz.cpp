@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/shipped_documents.h"
 #include "platform/utc_time.h"
 #include "tests/fuzz/fuzz_support.h"

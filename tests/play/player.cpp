@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "game/block_script.h"
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
 #include "platform/pref_store.h"

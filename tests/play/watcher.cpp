@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 #include "game/block_script.h"
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
 #include "platform/pref_store.h"

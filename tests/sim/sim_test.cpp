@@ -15,7 +15,7 @@
 
 #include "engine/engine.h"
 #include "frontends/headless/simulator.h"
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/main_script.h"
 #include "platform/pref_store.h"
 #include "tests/support/test_levels.h"

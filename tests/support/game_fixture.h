@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/block_script.h"
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
 #include "game/shipped_documents.h"

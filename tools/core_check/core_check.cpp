@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/game.h"
+#include "bootstrap/game.h"
 #include "game/main_script.h"
 #include "game/shipped_documents.h"
 #include "platform/manual_clock.h"

@@ -1,4 +1,4 @@
-#include "game/game.h"
+#include "bootstrap/game.h"
 
 #include "components/scene_utilities.h"
 #include "game/block_script.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "bootstrap/game_snapshot.h"
 #include "game/game_settings.h"
 #include "scene/scene_content.h"
 
@@ -37,6 +38,9 @@ public:
     LeaderboardScreen& Leaderboards() const { return *leaderboardScreen_; }
     const SceneContent& Content() const { return content_; }
     Engine& GetEngine() const { return engine_; }
+
+    // What can be seen of the game now (see GameSnapshot).
+    GameSnapshot Snapshot() const;
 
     // What the platform reports about the app.
     void OnPause();
