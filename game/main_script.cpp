@@ -91,7 +91,7 @@ void MainScript::SetLevelCaption() {
 void MainScript::Start() {
     PrefStore& prefs = Prefs();
     AppHost& app = GetEngine().GetServices().app;
-    // 1-3.
+    // The launch builds a board without reporting it; prices and the first target.
     initialise = true;
     tutorialLevelsCount = 5;
     rewadCoinsPrice = 3;
@@ -100,7 +100,7 @@ void MainScript::Start() {
     comboMultiplier = 1;
     dcRetryCost = 8;
     if (rewadCoinsText) rewadCoinsText->SetText(std::to_string(rewadCoinsPrice));
-    // 4-9.
+    // One path slot of combo segments and combo blocks per possible path.
     for (int i = 0; i < kComboSlots; ++i) {
         allComboPaths.emplace_back();
         comboBlocks.emplace_back();
@@ -110,42 +110,42 @@ void MainScript::Start() {
     changeTiles.clear();
     nightGridCol = Color::FromBytes(255, 255, 255, 200);
     levelNumber = 0;
-    // 10-11.
+    // Sound on, day theme, every button unlocked, one finger at a time.
     isSoundOn = canBuy = canPressHelp = canBuyCoins = canPressLeaderboard = movingFinished = true;
     transitioning = isNightMode = isHowToPlay = isLegalMove = isReset = hasLost = areYouSure = false;
     GetEngine().GetInput().multiTouchEnabled = false;
     isAndroid = app.IsAndroid();
-    // 12.
+    // The help's second page ends with the version and the privacy policy link.
     if (howTo2) {
         if (auto* label = howTo2->GetComponentInChildren<TextLabel>()) {
             label->SetText(label->Text() + "\n<i>v" + app.Version() + "</i>\n\n(Privacy Policy)");
         }
     }
-    // 13. A colour text that does not parse still takes its place (as white).
+    // The cells' palette, from the scene's colour texts (one that does not parse is white).
     for (int i = 0; i <= 10; ++i) {
         blockColours.push_back(ParseHtmlColor(colourStrings.at(static_cast<std::size_t>(i))).value_or(kWhite));
     }
-    // 14.
+    // Every sound loaded once, by sound index.
     sounds.assign(15, 0);
     SoundPool& pool = GetEngine().GetServices().sound;
     for (std::size_t i = 0; i < kSoundFiles.size(); ++i) sounds[i] = pool.Load(kSoundFiles[i]);
-    // 15.
+    // The words that praise a stage and a combo.
     congratTexts.assign(kCongratTexts.begin(), kCongratTexts.end());
     comboTexts.assign(kComboTexts.begin(), kComboTexts.end());
     // Values the game never writes are put right before anything reads them.
     CheckStoredValues();
-    // 16-17.
+    // The stored sound switch; ten home-screen bases; the level caption.
     if (prefs.HasKey("soundOff") && prefs.GetInt("soundOff") == 1) SoundOnOff();
     noOfBases = 10;
     SetLevelCaption();
-    // 18-20.
+    // Each daily level's best starts at 0; the stored level is built.
     for (int i = 0; i <= 9; ++i) {
         const std::string key = "dcHigh_" + std::to_string(i);
         if (!prefs.HasKey(key)) prefs.SetInt(key, 0);
     }
     if (prefs.HasKey("lvl")) levelNumber = prefs.GetInt("lvl");
     if (levelManager) GetEngine().StartRoutine(levelManager->NextLevel(levelNumber), levelManager);
-    // 21-23.
+    // The other stored counters get their defaults; the chest shows the balance.
     if (!prefs.HasKey("dcLevelNum")) prefs.SetInt("dcLevelNum", -5);
     if (!prefs.HasKey("LastLogin")) prefs.SetInt("LastLogin", -10);
     if (!prefs.HasKey("scoreMem")) prefs.SetInt("scoreMem", 0);
@@ -157,12 +157,12 @@ void MainScript::Start() {
     for (const char* key : {"restarts", "rewads", "retryDC", "dcScore", "rated"}) {
         if (!prefs.HasKey(key)) prefs.SetInt(key, 0);
     }
-    // 24-25.
+    // The stored theme; the theme icon's picture.
     if (prefs.HasKey("dmIsOn") && prefs.GetInt("dmIsOn") == 1) NightMode();
     if (SceneObject* icon = allIcons.at(3)) {
         if (auto* sprite = icon->GetComponent<SpriteRenderer>()) sprite->sprite = darkModeImage;
     }
-    // 26.
+    // On a device: the leaderboards, the store without the developer gift, the audio output.
     if (!IsEditor()) {
         leaderboardID = settings.levelLeaderboardId;
         for (const std::string& id : settings.dailyLeaderboardIds) dcLeaderboardID.push_back(id);
@@ -171,10 +171,10 @@ void MainScript::Start() {
         dspBufferSize = 1024;
         GetEngine().GetServices().leaderboard.Activate();
     }
-    // 27.
+    // Sign-in shortly after launch.
     GetEngine().StartRoutine(AuthenticateUser(), this);
     Log().Write("LoadingData");
-    // 28.
+    // The first launch of this version.
     if (!prefs.HasKey("update") || prefs.GetInt("update") != 8) {
         prefs.SetInt("update", 8);
         isUpdate = true;
