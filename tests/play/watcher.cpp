@@ -204,22 +204,24 @@ void Watcher::OnFrame() {
 
 void Watcher::CheckFrame(MainScript& main) {
     const MainScript& m = main;
-    Game& game = *sim_.GetGame();
+    // What a player sees, as every reader of the game sees it; the movers and the cells a turn
+    // merges into are the turn engine's own.
+    const GameSnapshot shown = sim_.GetGame()->Snapshot();
     Snapshot now;
-    now.screen = m.gameScreen;
-    now.transitioning = m.transitioning;
-    now.onDaily = m.onDailyChallenge;
-    now.movingFinished = m.movingFinished;
+    now.screen = shown.gameScreen;
+    now.transitioning = shown.transitioning;
+    now.onDaily = shown.onDailyChallenge;
+    now.movingFinished = shown.movingFinished;
     now.movers = m.tempMovers.size();
-    now.canUndo = m.canUndo;
-    now.hasLost = m.hasLost;
+    now.canUndo = shown.canUndo;
+    now.hasLost = shown.hasLost;
     now.isRatePopupUp = IsUp(m.ratePopup);
-    now.scores = m.scores;
-    now.stage = game.Levels().currentStage;
-    now.level = m.levelNumber;
+    now.scores = shown.scores;
+    now.stage = shown.currentStage;
+    now.level = shown.levelNumber;
     now.mergeCells = MergeCells(m);
 
-    CheckBoard();
+    CheckBoard(shown);
     CheckPaths();
     if (last_) {
         CheckScore(*last_, now);
@@ -234,19 +236,17 @@ void Watcher::CheckFrame(MainScript& main) {
     }
 }
 
-void Watcher::CheckBoard() {
-    const MainScript& m = *Main();
-    for (std::size_t i = 0; i < m.allBlocks.size(); ++i) {
-        const int n = BlockOf(m.allBlocks[i]).number;
+void Watcher::CheckBoard(const GameSnapshot& shown) {
+    for (std::size_t i = 0; i < shown.board.size(); ++i) {
+        const int n = shown.board[i].number;
         if (!IsBlockNumber(n)) {
             Fail("a cell holds no block number", "cell " + std::to_string(i) + " holds " + std::to_string(n));
             return;
         }
         coverage_.largestNumber = std::max(coverage_.largestNumber, n);
     }
-    if (m.scores < 0) return Fail("a negative score", "score " + std::to_string(m.scores));
-    const int coins = sim_.Prefs().GetInt("coins");
-    if (coins < 0) Fail("negative coins", "coins " + std::to_string(coins));
+    if (shown.scores < 0) return Fail("a negative score", "score " + std::to_string(shown.scores));
+    if (shown.coins < 0) Fail("negative coins", "coins " + std::to_string(shown.coins));
 }
 
 void Watcher::CheckPaths() {

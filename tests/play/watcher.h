@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bootstrap/game_snapshot.h"
 #include "frontends/headless/simulator.h"
 
 namespace mt {
@@ -69,7 +70,7 @@ private:
     void OnLogLine(const std::string& line);
     void Fail(std::string message, std::string detail);
     void FailCell(const std::string& board, std::size_t cell, int shown, int stored);
-    void CheckBoard();
+    void CheckBoard(const GameSnapshot& shown);
     void CheckPaths();
     void CheckScore(const Snapshot& before, const Snapshot& now);
     void CheckProgress(const Snapshot& before, const Snapshot& now);
