@@ -7,6 +7,7 @@
 #include "game/block_script.h"
 #include "game/level_document.h"
 #include "game/main_script.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
@@ -109,7 +110,7 @@ void LevelReader::CreateLevel() {
         m.targetScore = fixedTarget;
         lastStageTarget = fixedTarget;
         if (levelNum == 4) {
-            GetEngine().TweenCore().Play("tip");
+            GetEngine().TweenCore().Play(tween_id::kTip);
             if (tip_1) m.Tween().Scale(*tip_1, 1, 0.4);
             tipActive = true;
         }
@@ -157,7 +158,7 @@ void LevelReader::CreateLevel() {
     if (m.initialise) {
         m.LoadData();
         if (static_cast<float>(m.targetScore) * 0.88f < static_cast<float>(m.scores)) {
-            GetEngine().TweenCore().Play("pbar");
+            GetEngine().TweenCore().Play(tween_id::kProgressBar);
         }
     } else {
         m.ChangeGoal();
@@ -166,7 +167,7 @@ void LevelReader::CreateLevel() {
 
     if (levelNum > m.tutorialLevelsCount) {
         if (m.initialise) return;
-        if (SceneObject* icon = m.allIcons.at(6)) {
+        if (SceneObject* icon = m.allIcons.at(icon_slot::kReset)) {
             auto* sprite = icon->GetComponent<SpriteRenderer>();
             if (levelNum >= 15) {
                 if (sprite) m.Tween().Fade(*sprite, 0.75f, 0.2);

@@ -8,6 +8,7 @@
 
 #include "game/block_script.h"
 #include "game/level_reader.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
@@ -23,15 +24,7 @@ const std::array<const char*, 19> MainScript::kComboTexts = {
     "Good", "Great", "Super", "Wow",  "Jeez", "Kapow", "Nuts",  "Ace",   "Godly", "Holy",
     "Moly", "Cow",   "Zeus",  "GOD",  "GOD*2", "GOD*3", "GOD*4", "GOD*5", "GOD*6"};
 
-const std::array<const char*, 15> MainScript::kSoundFiles = {
-    "button_gen.wav",         "button_back.wav",
-    "shape_draw_start.wav",   "PathCancelled.wav",
-    "reset_puzzle.wav",       "medal_gold.wav",
-    "level_fail.wav",         "level_win.wav",
-    "game_start_main_menu_button.wav", "menu_swipe.wav",
-    "shape_draw_square_highlight.wav", "shape_draw_complete.wav",
-    "hint_use.wav",           "coin_earn.wav",
-    "chest_rattle.wav"};
+const std::array<const char*, 15> MainScript::kSoundFiles = sound::kFiles;
 
 const char* ToString(GameScreen screen) {
     switch (screen) {
@@ -126,7 +119,7 @@ void MainScript::Start() {
         blockColours.push_back(ParseHtmlColor(colourStrings.at(static_cast<std::size_t>(i))).value_or(kWhite));
     }
     // Every sound loaded once, by sound index.
-    sounds.assign(15, 0);
+    sounds.assign(sound::kCount, 0);
     SoundPool& pool = GetEngine().GetServices().sound;
     for (std::size_t i = 0; i < kSoundFiles.size(); ++i) sounds[i] = pool.Load(kSoundFiles[i]);
     // The words that praise a stage and a combo.
@@ -159,7 +152,7 @@ void MainScript::Start() {
     }
     // The stored theme; the theme icon's picture.
     if (prefs.HasKey("dmIsOn") && prefs.GetInt("dmIsOn") == 1) NightMode();
-    if (SceneObject* icon = allIcons.at(3)) {
+    if (SceneObject* icon = allIcons.at(icon_slot::kNightMode)) {
         if (auto* sprite = icon->GetComponent<SpriteRenderer>()) sprite->sprite = darkModeImage;
     }
     // On a device: the leaderboards, the store without the developer gift, the audio output.
@@ -183,7 +176,7 @@ void MainScript::Start() {
 
 void MainScript::ClearForNextLevel() {
     SendScoreToLeaderboard();
-    GetEngine().TweenCore().Pause("pbar");
+    GetEngine().TweenCore().Pause(tween_id::kProgressBar);
     if (stageStars) {
         if (auto* group = stageStars->GetComponent<CanvasGroup>()) Tween().Fade(*group, 0, 0.2);
     }

@@ -1,5 +1,6 @@
 // The controller's per-frame handler: the long press and idle-hint timers, the keys, and every
 // tap on a touchable object, told apart by its target code (the local z of its transform).
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -8,10 +9,13 @@
 #include "game/main_script.h"
 #include "progress/daily_challenge.h"
 #include "rewards/leaderboard_screen.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
 namespace {
+
+namespace code = target_code;
 
 // z × 10^k rounded to the nearest integer, halves to even (in single precision, as the game
 // computes it).
@@ -19,23 +23,272 @@ long R(float z, float scale) { return std::lrint(z * scale); }
 
 bool IsPopupOpen(const SceneObject* popup) { return popup && popup->transform.localScale.x >= 0.1f; }
 
-// Whether some row of the dispatch chain tests for this code (whatever its guard says). A code
-// no row claims belongs to a button that carries its own click (the coin store's openers).
-bool IsClaimedCode(float z) {
-    const long r10 = R(z, 10), r100 = R(z, 100), r1000 = R(z, 1000);
-    for (float whole : {8.0f, 3.0f, 7.0f, 4.0f, 2.0f, 9.0f, 11.0f, 6.0f, 10.0f}) {
-        if (z == whole) return true;
-    }
-    for (long code : {99L, 71L, 72L, 41L, 43L, 27L, 81L, 82L}) {
-        if (r100 == code) return true;
-    }
-    if (r10 == 23 || r10 == 99 || r10 == 96 || (r10 >= 5 && r10 <= 7)) return true;
-    return r1000 >= 770 && r1000 <= 775;
-}
-
 TextLabel* LabelOf(SceneObject* object) {
     return object ? object->GetComponentInChildren<TextLabel>() : nullptr;
 }
+
+// How a row compares the tapped object's code with its own: whole codes exactly, the others
+// through z × 10, × 100 or × 1000 rounded.
+enum class Form { Exact, R10, R100, R1000 };
+
+float ScaleOf(Form form) {
+    switch (form) {
+        case Form::Exact: return 1;
+        case Form::R10: return 10;
+        case Form::R100: return 100;
+        case Form::R1000: return 1000;
+    }
+    return 1;
+}
+
+// What a guard that does not hold does with the tap: leave it to the rows below, or end it.
+enum class OnFail { FallThrough, Stop };
+
+struct Guard {
+    bool (*holds)(const MainScript&) = nullptr;  // none: always holds
+    OnFail onFail = OnFail::FallThrough;
+};
+
+struct DispatchRow {
+    const char* what;  // for the reader
+    float first;       // the code tested; with `last`, a range of codes in the row's form
+    float last;
+    Form form;
+    std::array<Guard, 2> guards;  // tried in order
+    void (*effect)(MainScript&, float z);  // z: the tapped code
+};
+
+bool Matches(const DispatchRow& row, float z) {
+    if (row.form == Form::Exact) return z == row.first;
+    const float scale = ScaleOf(row.form);
+    const long r = R(z, scale);
+    return r >= R(row.first, scale) && r <= R(row.last, scale);
+}
+
+bool AtHome(const MainScript& m) { return m.gameScreen == GameScreen::AtHome; }
+bool AtPlay(const MainScript& m) { return m.gameScreen == GameScreen::AtPlay; }
+
+constexpr Guard kAtHome{AtHome};
+constexpr Guard kAtPlay{AtPlay};
+constexpr Guard kNone{};
+
+int Coins(MainScript& m) { return m.Prefs().GetInt("coins"); }
+
+void Shake(MainScript& m, SceneObject* target) {
+    if (target) m.Tween().ShakeRotation(*target, 0.3, {0, 0, 110}, 10, 20, true);
+}
+
+SceneObject* DailyObject(MainScript& m) {
+    return m.dailyChallenge ? &m.dailyChallenge->Object() : nullptr;
+}
+
+// The dispatch chain, in the order the rows are tried. The first row whose test and guards all
+// hold is carried out and ends the tap; a row whose test holds but a guard does not falls
+// through to the next row, or ends the tap when that guard says so.
+const std::array<DispatchRow, 22> kDispatchRows = {{
+    {"play", code::kPlay, code::kPlay, Form::Exact, {kAtHome, kNone},
+     [](MainScript& m, float) {
+         m.ButtonPressedSound(sound::kGameStart);
+         m.hasLost = false;
+         m.transitioning = true;
+         m.PlayBegins();
+     }},
+    {"the ray blocker behind a popup", code::kRayBlocker, code::kRayBlocker, Form::R100,
+     {kNone, kNone}, [](MainScript& m, float) { m.Log().Write("RAY BLOCKER!"); }},
+    {"sound on/off", code::kSound, code::kSound, Form::Exact, {kAtHome, kNone},
+     [](MainScript& m, float) { m.SoundOnOff(); }},
+    {"privacy policy", code::kPrivacy, code::kPrivacy, Form::Exact, {kNone, kNone},
+     [](MainScript& m, float) {
+         m.GetEngine().GetServices().app.OpenUrl(m.settings.privacyPolicyUrl);
+         m.ButtonPressedSound(sound::kButton);
+     }},
+    {"coin packs", code::kStoreGift, code::kStoreLast, Form::R1000,
+     {Guard{[](const MainScript& m) { return m.canBuyCoins; }}, kNone},
+     [](MainScript& m, float z) {
+         const long r = R(z, 1000);
+         m.ButtonPressedSound(sound::kButton);
+         const auto entry = static_cast<std::size_t>(r - 769);
+         if (UIButton* button = m.purchaseButtons.at(entry)) button->Invoke();
+         m.canBuyCoins = false;
+         m.Log().Write("BUTTON #" + std::to_string(r - 770));
+     }},
+    {"help", code::kHelp, code::kHelp, Form::Exact,
+     {kAtHome, Guard{[](const MainScript& m) { return m.canPressHelp; }, OnFail::Stop}},
+     [](MainScript& m, float) {
+         SceneObject* dailyObject = DailyObject(m);
+         if (m.dailyChallenge && m.levelNumber >= m.dailyChallenge->dcAppearsLvl && dailyObject) {
+             m.Tween().Scale(*dailyObject, 0, 0);
+         }
+         m.HowToPlay();
+         m.ButtonPressedSound(sound::kButton);
+     }},
+    {"night mode", code::kNightMode, code::kNightMode, Form::Exact, {kAtHome, kNone},
+     [](MainScript& m, float) {
+         m.NightMode();
+         m.ButtonPressedSound(sound::kButton);
+     }},
+    {"leaderboards", code::kLeaderboard, code::kLeaderboard, Form::R10,
+     {Guard{[](const MainScript& m) { return m.canPressLeaderboard; }, OnFail::Stop}, kNone},
+     [](MainScript& m, float) {
+         if (m.onDailyChallenge) m.SendScoreToLeaderboard();
+         m.GetEngine().StartRoutine(m.ShowLeaderboard(), &m);
+         m.ButtonPressedSound(sound::kButton);
+     }},
+    {"rate", code::kRate, code::kRate, Form::R100, {kNone, kNone},
+     [](MainScript& m, float) {
+         if (!m.rateClicked) {
+             if (m.isAndroid) {
+                 m.GetEngine().GetServices().app.OpenUrl(
+                     "market://details?id=" + m.GetEngine().GetServices().app.BundleIdentifier());
+             }
+             if (m.rateText) m.rateText->SetText("\n\n\n\n\nThank you!");
+             m.rateClicked = true;
+         } else if (m.ratePopup) {
+             m.Tween().Scale(*m.ratePopup, 0, 0.2).OnComplete([&m] {
+                 if (m.levelManager) m.levelManager->CreatePendingLevel();
+             });
+         }
+         m.ButtonPressedSound(sound::kButton);
+     }},
+    {"not now", code::kSkipRating, code::kSkipRating, Form::R100, {kNone, kNone},
+     [](MainScript& m, float) {
+         if (m.ratePopup) {
+             m.Tween().Scale(*m.ratePopup, 0, 0.15).OnComplete([&m] {
+                 if (m.levelManager) m.levelManager->CreatePendingLevel();
+             });
+         }
+         m.Log().Write("SKIP RATING");
+         m.ButtonPressedSound(sound::kButton);
+     }},
+    {"the continue offer", code::kContinueOffer, code::kContinueOffer, Form::R10, {kNone, kNone},
+     [](MainScript& m, float) {
+         if (m.continueChestText) m.continueChestText->SetText(std::to_string(Coins(m)));
+         if (m.popupContinue) m.Tween().Scale(*m.popupContinue, 1, 0.2);
+         m.ButtonPressedSound(sound::kButton);
+     }},
+    {"buy a continue", code::kBuyContinue, code::kBuyContinue, Form::R100, {kNone, kNone},
+     [](MainScript& m, float) {
+         if (Coins(m) < m.rewadCoinsPrice) {
+             Shake(m, m.continueChest);
+             m.ButtonPressedSound(sound::kChestRattle);
+         } else {
+             // The price is taken when the two tiles go (RewardedAdRemoveTiles), in the frame
+             // that saves the board without them: a kill in between costs nothing.
+             if (m.popupContinue) m.Tween().Scale(*m.popupContinue, 0, 0.15);
+             m.RewardedAdGranted();
+             m.ButtonPressedSound(sound::kLevelWin);
+         }
+     }},
+    {"close", code::kClosePopup, code::kClosePopup, Form::R100, {kNone, kNone},
+     [](MainScript& m, float) {
+         SceneTweens& tw = m.Tween();
+         if (m.popupBuyCoins && m.popupBuyCoins->transform.localScale.x > 0.1f) {
+             if (m.popupContinue) m.popupContinue->SetActive(true);
+             if (m.retryDCPopup) m.retryDCPopup->SetActive(true);
+             const std::string balance = std::to_string(Coins(m));
+             for (TextLabel* label : {m.chestText, m.continueChestText, m.dcRetryChestText}) {
+                 if (label) label->SetText(balance);
+             }
+             tw.Scale(*m.popupBuyCoins, 0, 0.15);
+             if (m.coinsParent) {
+                 tw.Scale(*m.coinsParent, 0, 0.1);
+                 tw.Scale(*m.coinsParent, 1, 0.1).SetDelay(2);
+             }
+             SceneObject* dailyObject = DailyObject(m);
+             if (AtHome(m) && m.dailyChallenge &&
+                 m.levelNumber >= m.dailyChallenge->dcAppearsLvl && dailyObject) {
+                 tw.Scale(*dailyObject, 1, 0.05);
+             }
+         } else if (m.popupContinue) {
+             tw.Scale(*m.popupContinue, 0, 0.15);
+         }
+         m.ButtonPressedSound(sound::kButton);
+         m.ButtonPressedSound(sound::kButton);
+     }},
+    {"the daily challenge", code::kDailyChallenge, code::kDailyChallenge, Form::R100,
+     {kAtHome, Guard{[](const MainScript& m) { return !m.onDailyChallenge; }, OnFail::Stop}},
+     [](MainScript& m, float) {
+         m.ButtonPressedSound(sound::kGameStart);
+         m.gameScreen = GameScreen::Transitioning;
+         if (SceneObject* dailyObject = DailyObject(m)) {
+             auto* collider = dailyObject->GetComponent<BoxCollider2D>();
+             if (collider) collider->enabled = false;
+         }
+         if (m.dailyChallenge) {
+             m.GetEngine().StartRoutine(m.dailyChallenge->DailyChallengeStart(), m.dailyChallenge);
+         }
+     }},
+    {"quick buys", code::kQuickBuyFirst, code::kQuickBuyLast, Form::R10,
+     {Guard{[](const MainScript& m) { return m.canBuy; }}, kNone},
+     [](MainScript& m, float z) {
+         const auto entry = static_cast<std::size_t>(std::lrint(z * 10 - 4));
+         if (UIButton* button = m.purchaseButtons.at(entry)) button->Invoke();
+         m.canBuy = false;
+     }},
+    {"reset the level", code::kReset, code::kReset, Form::Exact,
+     {Guard{[](const MainScript& m) { return AtPlay(m) && m.movingFinished; }}, kNone},
+     [](MainScript& m, float) {
+         m.GetEngine().StartRoutine(m.ResetMap(), &m);
+         m.ButtonPressedSound(sound::kReset);
+     }},
+    {"the daily retry offer", code::kRetryDailyOffer, code::kRetryDailyOffer, Form::R10,
+     {kNone, kNone},
+     [](MainScript& m, float) {
+         if (m.dcRetryChestText) m.dcRetryChestText->SetText(std::to_string(Coins(m)));
+         if (m.retryDCPopup) m.Tween().Scale(*m.retryDCPopup, 1, 0.2);
+         m.ButtonPressedSound(sound::kReset);
+     }},
+    // Not under a resolving turn: the retry empties the board the movers are landing on.
+    {"pay a daily retry", code::kPayRetryDaily, code::kPayRetryDaily, Form::R100,
+     {Guard{[](const MainScript& m) { return m.movingFinished; }, OnFail::Stop}, kNone},
+     [](MainScript& m, float) {
+         const int b = Coins(m);
+         if (b < m.dcRetryCost) {
+             Shake(m, m.dailyChest);
+             m.ButtonPressedSound(sound::kChestRattle);
+         } else {
+             if (m.dailyChallenge) m.dailyChallenge->DailyChallengeReset();
+             if (m.dcRetryChestText) m.dcRetryChestText->SetText(std::to_string(b));
+             m.HideChest(false);
+             m.Prefs().SetInt("coins", b - m.dcRetryCost);
+             if (m.retryDCPopup) m.Tween().Scale(*m.retryDCPopup, 0, 0.3);
+             if (m.retryDailyButton) m.Tween().Scale(*m.retryDailyButton, 0, 0.2);
+             if (TextLabel* label = LabelOf(m.gameOverText)) label->SetText("");
+             m.ButtonPressedSound(sound::kLevelWin);
+         }
+     }},
+    {"close the daily retry", code::kCloseRetryDaily, code::kCloseRetryDaily, Form::R100,
+     {kNone, kNone},
+     [](MainScript& m, float) {
+         if (m.retryDCPopup) m.Tween().Scale(*m.retryDCPopup, 0, 0.3);
+         m.ButtonPressedSound(sound::kBack);
+     }},
+    {"undo", code::kUndo, code::kUndo, Form::Exact,
+     {Guard{[](const MainScript& m) { return AtPlay(m) && m.movingFinished && m.canUndo; }},
+      kNone},
+     [](MainScript& m, float) {
+         m.UndoMoves(false);
+         m.ButtonPressedSound(sound::kButton);
+     }},
+    {"go", code::kGo, code::kGo, Form::Exact, {kAtPlay, kNone},
+     [](MainScript& m, float) {
+         if (m.fillCount == static_cast<int>(m.allBlocks.size()) && m.completedPaths.size() == 1 &&
+             !m.areYouSure) {
+             m.AreYouSure();
+         } else if (!m.completedPaths.empty() && m.movingFinished) {
+             // Go resolves the paths drawn so far (taking the notice down if it is up).
+             if (m.areYouSure) m.AreYouSure();
+             m.movingFinished = false;
+             m.movingComplete = false;
+             m.BlocksMove();
+         }
+     }},
+    // While a turn resolves the tap goes on to the cell tap, which takes no object but a cell.
+    {"back", code::kBack, code::kBack, Form::Exact, {Guard{AtPlay, OnFail::Stop}, kNone},
+     [](MainScript& m, float) {
+         if (m.movingFinished) m.BackButton();
+     }},
+}};
 
 }  // namespace
 
@@ -106,214 +359,34 @@ void MainScript::Update() {
 }
 
 void MainScript::Dispatch(SceneObject& hit) {
-    PrefStore& prefs = Prefs();
-    SceneTweens& tw = Tween();
     const float z = hit.transform.localPosition.z;
-    const bool atHome = gameScreen == GameScreen::AtHome;
-    const bool atPlay = gameScreen == GameScreen::AtPlay;
-    SceneObject* dailyObject = dailyChallenge ? &dailyChallenge->Object() : nullptr;
-    auto coins = [&] { return prefs.GetInt("coins"); };
-    auto shake = [&](SceneObject* target) {
-        if (target) tw.ShakeRotation(*target, 0.3, {0, 0, 110}, 10, 20, true);
-    };
-
-    if (z == 8 && atHome) {  // play
-        ButtonPressedSound(8);
-        hasLost = false;
-        transitioning = true;
-        PlayBegins();
-        return;
-    }
-    if (R(z, 100) == 99) {  // the ray blocker behind a popup
-        Log().Write("RAY BLOCKER!");
-        return;
-    }
-    if (z == 3 && atHome) {
-        SoundOnOff();
-        return;
-    }
-    if (z == 7) {
-        GetEngine().GetServices().app.OpenUrl(settings.privacyPolicyUrl);
-        ButtonPressedSound(0);
-        return;
-    }
-    if (const long r = R(z, 1000); r >= 770 && r <= 775 && canBuyCoins) {  // coin packs
-        ButtonPressedSound(0);
-        if (UIButton* button = purchaseButtons.at(static_cast<std::size_t>(r - 769))) button->Invoke();
-        canBuyCoins = false;
-        Log().Write("BUTTON #" + std::to_string(r - 770));
-        return;
-    }
-    if (z == 4 && atHome) {  // help
-        if (!canPressHelp) return;
-        if (dailyChallenge && levelNumber >= dailyChallenge->dcAppearsLvl && dailyObject) tw.Scale(*dailyObject, 0, 0);
-        HowToPlay();
-        ButtonPressedSound(0);
-        return;
-    }
-    if (z == 2 && atHome) {
-        NightMode();
-        ButtonPressedSound(0);
-        return;
-    }
-    if (R(z, 10) == 23) {  // leaderboards
-        if (!canPressLeaderboard) return;
-        if (onDailyChallenge) SendScoreToLeaderboard();
-        GetEngine().StartRoutine(ShowLeaderboard(), this);
-        ButtonPressedSound(0);
-        return;
-    }
-    if (R(z, 100) == 71) {  // rate
-        if (!rateClicked) {
-            if (isAndroid) {
-                GetEngine().GetServices().app.OpenUrl("market://details?id=" +
-                                                      GetEngine().GetServices().app.BundleIdentifier());
-            }
-            if (rateText) rateText->SetText("\n\n\n\n\nThank you!");
-            rateClicked = true;
-        } else if (ratePopup) {
-            tw.Scale(*ratePopup, 0, 0.2).OnComplete([this] {
-                if (levelManager) levelManager->CreatePendingLevel();
-            });
+    bool isClaimed = false;
+    for (const DispatchRow& row : kDispatchRows) {
+        if (!Matches(row, z)) continue;
+        isClaimed = true;
+        bool isHeld = false;
+        for (const Guard& guard : row.guards) {
+            if (!guard.holds || guard.holds(*this)) continue;
+            if (guard.onFail == OnFail::Stop) return;
+            isHeld = true;
+            break;
         }
-        ButtonPressedSound(0);
+        if (isHeld) continue;
+        row.effect(*this, z);
         return;
     }
-    if (R(z, 100) == 72) {  // not now
-        if (ratePopup) {
-            tw.Scale(*ratePopup, 0, 0.15).OnComplete([this] {
-                if (levelManager) levelManager->CreatePendingLevel();
-            });
-        }
-        Log().Write("SKIP RATING");
-        ButtonPressedSound(0);
-        return;
-    }
-    if (R(z, 10) == 99) {  // the continue offer
-        if (continueChestText) continueChestText->SetText(std::to_string(coins()));
-        if (popupContinue) tw.Scale(*popupContinue, 1, 0.2);
-        ButtonPressedSound(0);
-        return;
-    }
-    if (R(z, 100) == 41) {  // buy a continue
-        if (coins() < rewadCoinsPrice) {
-            shake(continueChest);
-            ButtonPressedSound(14);
-        } else {
-            // The price is taken when the two tiles go (RewardedAdRemoveTiles), in the frame
-            // that saves the board without them: a kill in between costs nothing.
-            if (popupContinue) tw.Scale(*popupContinue, 0, 0.15);
-            RewardedAdGranted();
-            ButtonPressedSound(7);
-        }
-        return;
-    }
-    if (R(z, 100) == 43) {  // close
-        if (popupBuyCoins && popupBuyCoins->transform.localScale.x > 0.1f) {
-            if (popupContinue) popupContinue->SetActive(true);
-            if (retryDCPopup) retryDCPopup->SetActive(true);
-            const std::string balance = std::to_string(coins());
-            for (TextLabel* label : {chestText, continueChestText, dcRetryChestText}) {
-                if (label) label->SetText(balance);
-            }
-            tw.Scale(*popupBuyCoins, 0, 0.15);
-            if (coinsParent) {
-                tw.Scale(*coinsParent, 0, 0.1);
-                tw.Scale(*coinsParent, 1, 0.1).SetDelay(2);
-            }
-            if (atHome && dailyChallenge && levelNumber >= dailyChallenge->dcAppearsLvl && dailyObject) {
-                tw.Scale(*dailyObject, 1, 0.05);
-            }
-        } else if (popupContinue) {
-            tw.Scale(*popupContinue, 0, 0.15);
-        }
-        ButtonPressedSound(0);
-        ButtonPressedSound(0);
-        return;
-    }
-    if (R(z, 100) == 27 && atHome) {  // the daily challenge
-        if (onDailyChallenge) return;
-        ButtonPressedSound(8);
-        gameScreen = GameScreen::Transitioning;
-        if (dailyObject) {
-            if (auto* collider = dailyObject->GetComponent<BoxCollider2D>()) collider->enabled = false;
-        }
-        if (dailyChallenge) GetEngine().StartRoutine(dailyChallenge->DailyChallengeStart(), dailyChallenge);
-        return;
-    }
-    if (const long r = R(z, 10); r >= 5 && r <= 7 && canBuy) {  // quick buys
-        if (UIButton* button = purchaseButtons.at(static_cast<std::size_t>(std::lrint(z * 10 - 4)))) button->Invoke();
-        canBuy = false;
-        return;
-    }
-    if (z == 9 && atPlay && movingFinished) {  // reset the level
-        GetEngine().StartRoutine(ResetMap(), this);
-        ButtonPressedSound(4);
-        return;
-    }
-    if (R(z, 10) == 96) {  // the daily retry offer
-        if (dcRetryChestText) dcRetryChestText->SetText(std::to_string(coins()));
-        if (retryDCPopup) tw.Scale(*retryDCPopup, 1, 0.2);
-        ButtonPressedSound(4);
-        return;
-    }
-    if (R(z, 100) == 81) {  // pay a daily retry
-        // Not under a resolving turn: the retry empties the board the movers are landing on.
-        if (!movingFinished) return;
-        const int b = coins();
-        if (b < dcRetryCost) {
-            shake(dailyChest);
-            ButtonPressedSound(14);
-        } else {
-            if (dailyChallenge) dailyChallenge->DailyChallengeReset();
-            if (dcRetryChestText) dcRetryChestText->SetText(std::to_string(b));
-            HideChest(false);
-            prefs.SetInt("coins", b - dcRetryCost);
-            if (retryDCPopup) tw.Scale(*retryDCPopup, 0, 0.3);
-            if (retryDailyButton) tw.Scale(*retryDailyButton, 0, 0.2);
-            if (TextLabel* label = LabelOf(gameOverText)) label->SetText("");
-            ButtonPressedSound(7);
-        }
-        return;
-    }
-    if (R(z, 100) == 82) {  // close the daily retry
-        if (retryDCPopup) tw.Scale(*retryDCPopup, 0, 0.3);
-        ButtonPressedSound(1);
-        return;
-    }
-    if (z == 11 && atPlay && movingFinished && canUndo) {
-        UndoMoves(false);
-        ButtonPressedSound(0);
-        return;
-    }
-    if (z == 6 && atPlay) {  // go
-        if (fillCount == static_cast<int>(allBlocks.size()) && completedPaths.size() == 1 && !areYouSure) {
-            AreYouSure();
-        } else if (!completedPaths.empty() && movingFinished) {
-            // Go resolves the paths drawn so far (taking the notice down if it is up).
-            if (areYouSure) AreYouSure();
-            movingFinished = false;
-            movingComplete = false;
-            BlocksMove();
-        }
-        return;
-    }
-    if (z == 10) {  // back
-        if (!atPlay) return;
-        if (movingFinished) {
-            BackButton();
-            return;
-        }
-    } else if (!IsClaimedCode(z)) {
-        // A button no row speaks for fires its own click (the cart and the popups' "Coin store").
+    // A button no row speaks for fires its own click (the cart and the popups' "Coin store");
+    // a code some row tests never does, even when that row's guard held it back.
+    if (!isClaimed) {
         if (UIButton* button = hit.GetComponent<UIButton>(); button && button->isInteractable) {
             button->Invoke();
-            ButtonPressedSound(0);
+            ButtonPressedSound(sound::kButton);
             return;
         }
     }
-    if (!atPlay) return;
-    if (z == 0 && hit.GetComponent<blockScript>()) CellTap(&hit);
+    // Any other tap on the play screen is a cell tap.
+    if (gameScreen != GameScreen::AtPlay) return;
+    if (z == code::kCell && hit.GetComponent<blockScript>()) CellTap(&hit);
 }
 
 void MainScript::BackButton() {
@@ -328,7 +401,7 @@ void MainScript::BackButton() {
         // (While a turn resolves the back key waits, as the back button does: dropping the
         // paths under the movers would score merges the board never makes.)
         SaveData();
-        ButtonPressedSound(1);
+        ButtonPressedSound(sound::kBack);
         if (coinsParent) {
             for (SceneObject* coin : coinsParent->Children()) Tween().Scale(*coin, 0, 0.1);
         }

@@ -7,6 +7,7 @@
 
 #include "game/block_script.h"
 #include "game/main_script.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
@@ -91,7 +92,7 @@ void MainScript::CellTap(Cell* cellObject) {
             livePath.push_back(cellObject);
             basesCompleted += 1;
             PaintCell(cellObject, pathingCol);
-            ButtonPressedSound(2);
+            ButtonPressedSound(sound::kPathStart);
         }
     }
 }
@@ -161,7 +162,7 @@ void MainScript::PathMoved() {
         // Past the largest cell a path can look for nothing more (no cell holds the largest int).
         pathNumber = block->number >= kMaxCellNumber ? std::numeric_limits<int>::max() : block->number * 2;
     }
-    ButtonPressedSound(10);
+    ButtonPressedSound(sound::kPathStep);
     if (SpriteRenderer* connector = ConnectorOf(hit)) {
         const Vec3 p = hit->Position();
         connector->Object().SetPosition({(p.x + lastPos.x) / 2, (p.y + lastPos.y) / 2, 14});

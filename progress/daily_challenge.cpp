@@ -8,6 +8,7 @@
 #include "game/level_document.h"
 #include "game/main_script.h"
 #include "platform/utc_time.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
@@ -179,7 +180,7 @@ Routine DailyChallenge::DailyChallengeStart() {
     SceneTweens& tw = engine.Tween();
     m.scores = m.Prefs().GetInt("dcScore");
     m.onDailyChallenge = true;
-    engine.TweenCore().Pause("miniPlay");
+    engine.TweenCore().Pause(tween_id::kMiniPlay);
     for (Cell* cell : m.allBlocks) tw.Scale(*cell, Vec3{blockScript::kCellScale, 0, blockScript::kCellScale}, 0.2);
     m.allBlocks = PlayableCells(level);
     // The level board's last turn is not this board's to undo.
@@ -257,7 +258,7 @@ Routine DailyChallenge::DailyChallengeReturn() {
     }
     m.dcBlocks = PlayableCells(level);
     co_await WaitSeconds{0.6};
-    GetEngine().TweenCore().Play("miniPlay");
+    GetEngine().TweenCore().Play(tween_id::kMiniPlay);
     co_await WaitSeconds{0.2};
     m.BackToMenuAction();
 }

@@ -5,6 +5,7 @@
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
@@ -32,7 +33,7 @@ void LevelReader::NextStage() {
         GetEngine().StartRoutine(NextLevel(m.levelNumber), this);
         return;
     }
-    GetEngine().TweenCore().Pause("pbar");
+    GetEngine().TweenCore().Pause(tween_id::kProgressBar);
     stageTimes.push_back(0);
     if (pool) {
         tw.ShakeScale(*pool, 0.3, 0.0f, 0, 0).OnComplete([&m] { m.NextStage(); });
@@ -127,7 +128,7 @@ void LevelReader::Update() {
 }
 
 void LevelReader::KillTipTweens() {
-    GetEngine().TweenCore().Kill("tip");
+    GetEngine().TweenCore().Kill(tween_id::kTip);
     if (tip_1) tip_1->SetActive(false);
     tipActive = false;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/main_script.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
@@ -32,10 +33,10 @@ void MainScript::HideChest(bool isDelay) {
 }
 
 void MainScript::RewardedAdGranted() {
-    GetEngine().TweenCore().Kill("rewardAd");
+    GetEngine().TweenCore().Kill(tween_id::kRewardAd);
     Log().Write("REWARD GRANTED!");
     Prefs().SetInt("rewads", AddSaturating(Prefs().GetInt("rewads"), 1));
-    for (std::size_t i : {std::size_t{6}, std::size_t{13}}) {
+    for (std::size_t i : {icon_slot::kReset, icon_slot::kContinueOffer}) {
         SceneObject* icon = allIcons.at(i);
         if (auto* sprite = icon->GetComponent<SpriteRenderer>()) Tween().Fade(*sprite, 0, 0);
         Tween().Scale(*icon, 0, 0);

@@ -4,11 +4,11 @@
 
 #include "game/level_reader.h"
 #include "game/main_script.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
 namespace {
-constexpr int kCoinSound = 13;
 constexpr int kStoreCoins = 10;
 }  // namespace
 
@@ -39,7 +39,7 @@ void MainScript::CoinsFly() {
 
 void MainScript::CoinsPlus() {
     const int b = Prefs().GetInt("coins");
-    ButtonPressedSound(kCoinSound);
+    ButtonPressedSound(sound::kCoinEarn);
     const int balance = AddSaturating(b, 1);
     Prefs().SetInt("coins", balance);
     if (chestText) chestText->SetText(std::to_string(balance));
@@ -70,7 +70,7 @@ void MainScript::StoreCoinsFly(int storeButton) {
 }
 
 void MainScript::StoreCoinsPlus(int storeButton) {
-    ButtonPressedSound(kCoinSound);
+    ButtonPressedSound(sound::kCoinEarn);
     tempCoinCount = AddSaturating(tempCoinCount, coinBuyAmounts.at(static_cast<std::size_t>(storeButton)) / 10);
     if (storeChestText) storeChestText->SetText(std::to_string(tempCoinCount));
 }

@@ -4,16 +4,15 @@
 
 #include "game/main_script.h"
 #include "platform/utc_time.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
 namespace {
 
-constexpr const char* kTweenId = "leaderboardScreen";
 constexpr double kFadeInSeconds = 0.18;
 constexpr double kFadeOutSeconds = 0.12;
 constexpr float kPanelStartScale = 0.94f;
-constexpr int kCloseSound = 1;
 
 TextLabel* LabelIn(SceneObject* row, const char* name) {
     SceneObject* child = row ? row->FindChild(name) : nullptr;
@@ -55,7 +54,7 @@ std::string GroupedDigits(long long score) {
 
 void LeaderboardScreen::Open(const std::string& leaderboardId) {
     Engine& engine = GetEngine();
-    engine.TweenCore().Kill(kTweenId);
+    engine.TweenCore().Kill(tween_id::kLeaderboardScreen);
     board_ = leaderboardId;
     isOpen_ = true;
     isClosing_ = false;
@@ -65,20 +64,20 @@ void LeaderboardScreen::Open(const std::string& leaderboardId) {
     screen.SetActive(true);
     if (auto* group = screen.GetComponent<CanvasGroup>()) {
         group->alpha = 0;
-        engine.Tween().Fade(*group, 1, kFadeInSeconds).SetId(kTweenId);
+        engine.Tween().Fade(*group, 1, kFadeInSeconds).SetId(tween_id::kLeaderboardScreen);
     }
     if (panel) {
         panel->transform.localScale = {kPanelStartScale, kPanelStartScale, 1};
-        engine.Tween().Scale(*panel, 1, kFadeInSeconds).SetId(kTweenId);
+        engine.Tween().Scale(*panel, 1, kFadeInSeconds).SetId(tween_id::kLeaderboardScreen);
     }
 }
 
 void LeaderboardScreen::Close() {
     if (!isOpen_ || isClosing_) return;
     isClosing_ = true;
-    if (main) main->ButtonPressedSound(kCloseSound);
+    if (main) main->ButtonPressedSound(sound::kBack);
     Engine& engine = GetEngine();
-    engine.TweenCore().Kill(kTweenId);
+    engine.TweenCore().Kill(tween_id::kLeaderboardScreen);
     if (panel) panel->transform.localScale = {1, 1, 1};
     auto done = [this] {
         Object().SetActive(false);
@@ -86,7 +85,7 @@ void LeaderboardScreen::Close() {
         isClosing_ = false;
     };
     if (auto* group = Object().GetComponent<CanvasGroup>()) {
-        engine.Tween().Fade(*group, 0, kFadeOutSeconds).SetId(kTweenId).OnComplete(done);
+        engine.Tween().Fade(*group, 0, kFadeOutSeconds).SetId(tween_id::kLeaderboardScreen).OnComplete(done);
     } else {
         done();
     }

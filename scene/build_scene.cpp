@@ -13,6 +13,7 @@ namespace mt {
 namespace {
 
 namespace code = target_code;
+namespace slot = icon_slot;
 namespace order = sort_order;
 namespace layout = scene_layout;
 
@@ -389,55 +390,56 @@ private:
     }
 
     [[gnu::noinline]]
-    SceneObject& Icon(int slot, std::string_view name, std::string_view sprite, Vec3 at, float shownScale,
-                      float scale, float alpha, float targetCode, bool isTouchable) {
+    SceneObject& Icon(std::size_t slot, std::string_view name, std::string_view sprite, Vec3 at,
+                      float shownScale, float scale, float alpha, float targetCode, bool isTouchable) {
         SceneObject& icon = Make(name, nullptr, at);
         const float size = IconSizeFor(shownScale);
         Sprite(icon, sprite, {size, size}, WithAlpha(kIconDay, alpha), order::kUi);
         if (isTouchable) Target(icon, targetCode, {size, size});
         SetScale(icon, scale);
-        if (slot >= 0 && slot < static_cast<int>(c_.allIcons.size())) {
-            c_.allIcons[static_cast<std::size_t>(slot)] = &icon;
+        if (slot < c_.allIcons.size()) {
+            c_.allIcons[slot] = &icon;
         }
         return icon;
     }
 
     void BuildIcons() {
-        c_.allIcons.assign(15, nullptr);
+        c_.allIcons.assign(slot::kCount, nullptr);
         // Home: alpha 0.75, scale 0.75 ([14]: scale 1); play icons start hidden (scale 0).
         constexpr float kHomeRowY = -9.35f;
         constexpr float kPlayRowY = -7.0f;
-        Icon(0, "storeIcon", "icon_store", {-4.55f, 9.0f, 0}, 0.75f, 0.75f, 0.75f, code::kOpenStore,
-             true);
-        Icon(1, "soundOn", "icon_sound_on", {-2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
+        Icon(slot::kStore, "storeIcon", "icon_store", {-4.55f, 9.0f, 0}, 0.75f, 0.75f, 0.75f,
+             code::kOpenStore, true);
+        Icon(slot::kSoundOn, "soundOn", "icon_sound_on", {-2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
              code::kSound, true);
-        Icon(2, "soundOff", "icon_sound_off", {-2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
+        Icon(slot::kSoundOff, "soundOff", "icon_sound_off", {-2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
              code::kSound, true)
             .SetActive(false);
         c_.darkModeImage = "icon_night";
-        Icon(3, "nightMode", c_.darkModeImage, {0, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
+        Icon(slot::kNightMode, "nightMode", c_.darkModeImage, {0, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
              code::kNightMode, true);
-        Icon(4, "help", "icon_help", {2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f, code::kHelp, true);
-        Icon(5, "goalFlag", "icon_goal", {4.5f, 7.2f, 0}, 0.6f, 0, 0, 0, false);
-        Icon(6, "reset", "icon_reset", {1.3f, kPlayRowY, 0}, 0.45f, 0, 0, code::kReset, true);
-        Icon(7, "back", "icon_back", {-3.9f, kPlayRowY, 0}, 0.6f, 0, 0, code::kBack, true);
-        Icon(8, "undo", "icon_undo", {-1.3f, kPlayRowY, 0}, 0.6f, 0, 0, code::kUndo, true);
-        Icon(9, "go", "icon_go", {3.9f, kPlayRowY, 0}, 0.6f, 0, 0, code::kGo, true);
+        Icon(slot::kHelp, "help", "icon_help", {2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f, code::kHelp, true);
+        Icon(slot::kGoal, "goalFlag", "icon_goal", {4.5f, 7.2f, 0}, 0.6f, 0, 0, 0, false);
+        Icon(slot::kReset, "reset", "icon_reset", {1.3f, kPlayRowY, 0}, 0.45f, 0, 0, code::kReset, true);
+        Icon(slot::kBack, "back", "icon_back", {-3.9f, kPlayRowY, 0}, 0.6f, 0, 0, code::kBack, true);
+        Icon(slot::kUndo, "undo", "icon_undo", {-1.3f, kPlayRowY, 0}, 0.6f, 0, 0, code::kUndo, true);
+        Icon(slot::kGo, "go", "icon_go", {3.9f, kPlayRowY, 0}, 0.6f, 0, 0, code::kGo, true);
         // A thin rule under the board at play, above the settings row at home.
-        SceneObject& rule = Icon(10, "divider", "divider", {0, -8.73f, 0}, 1, 1, 0.75f, 0, false);
+        SceneObject& rule =
+            Icon(slot::kDivider, "divider", "divider", {0, -8.73f, 0}, 1, 1, 0.75f, 0, false);
         if (auto* s = rule.GetComponent<SpriteRenderer>()) s->size = {9, 0.06f};
         // Reserved slots: themed like the others, never shown.
-        Icon(11, "reserved11", "icon_blank", {0, 0, 0}, 1, 0, 0, 0, false).SetActive(false);
-        Icon(12, "reserved12", "icon_blank", {0, 0, 0}, 1, 0, 0, 0, false).SetActive(false);
+        Icon(slot::kReserved11, "reserved11", "icon_blank", {0, 0, 0}, 1, 0, 0, 0, false).SetActive(false);
+        Icon(slot::kReserved12, "reserved12", "icon_blank", {0, 0, 0}, 1, 0, 0, 0, false).SetActive(false);
         // The continue offer after a loss: a pill under the play row.
-        SceneObject& offer = Icon(13, "continueOffer", "icon_continue", {0, -9.0f, 0}, 0.45f, 0, 0,
-                                  code::kContinueOffer, true);
+        SceneObject& offer = Icon(slot::kContinueOffer, "continueOffer", "icon_continue",
+                                  {0, -9.0f, 0}, 0.45f, 0, 0, code::kContinueOffer, true);
         if (auto* s = offer.GetComponent<SpriteRenderer>()) s->size = {4.6f, 2.3f};
         if (auto* col = offer.GetComponent<BoxCollider2D>()) col->size = {4.6f, 2.3f};
-        Icon(14, "leaderboard", "icon_leaderboard", {4.55f, 9.0f, 0}, 1, 1, 0.75f,
+        Icon(slot::kLeaderboard, "leaderboard", "icon_leaderboard", {4.55f, 9.0f, 0}, 1, 1, 0.75f,
              code::kLeaderboard, true);
-        c_.soundOn = c_.allIcons[1];
-        c_.soundOff = c_.allIcons[2];
+        c_.soundOn = c_.allIcons[slot::kSoundOn];
+        c_.soundOff = c_.allIcons[slot::kSoundOff];
 
         SceneObject& dailyLb = Make("dailyLBIcon", nullptr, {1.3f, kPlayRowY, 0});
         const float lbSize = 1.1f / 0.92f;
@@ -452,8 +454,8 @@ private:
         SetScale(retry, 0);
         c_.retryDailyButton = &retry;
 
-        c_.allIcons[0]->AddComponent<UIButton>();
-        c_.openStoreButtons.push_back(c_.allIcons[0]);
+        c_.allIcons[slot::kStore]->AddComponent<UIButton>();
+        c_.openStoreButtons.push_back(c_.allIcons[slot::kStore]);
     }
 
     void BuildHome() {
@@ -771,7 +773,7 @@ private:
     void BuildSceneTweens() {
         SceneTweens& tw = engine_.Tween();
         // Home screen: the play button's ring breathes until play begins.
-        tw.Scale(*c_.playRing, 1.12f, 0.8).SetLoops(-1, LoopType::Yoyo).SetId("playTween");
+        tw.Scale(*c_.playRing, 1.12f, 0.8).SetLoops(-1, LoopType::Yoyo).SetId(tween_id::kPlayRing);
 
         // Home screen hint, shown until the first play: a hand swipes under the play button.
         // At 2.9 s it is out of sight, where play start leaves it.
@@ -781,21 +783,21 @@ private:
             swipe.Append(tw.LocalMoveX(*c_.swipeHint, 1.2f, 1.6));
             swipe.Append(tw.Fade(*hand, 0, 0.3));
             swipe.AppendInterval(1.0);
-            swipe.SetLoops(-1).SetId("swiping").SetTarget(c_.swipeHint);
+            swipe.SetLoops(-1).SetId(tween_id::kSwipeHint).SetTarget(c_.swipeHint);
         }
 
         // The miniature daily board's play mark pulses.
-        tw.Scale(*c_.miniPlayTriangle, 0.25f, 0.7).SetLoops(-1, LoopType::Yoyo).SetId("miniPlay");
+        tw.Scale(*c_.miniPlayTriangle, 0.25f, 0.7).SetLoops(-1, LoopType::Yoyo).SetId(tween_id::kMiniPlay);
 
         // Attention on the progress bar near the stage target; played by the game.
         tw.Scale(c_.progressBarParent->Object(), 1.08f, 0.45)
             .SetLoops(-1, LoopType::Yoyo)
-            .SetId("pbar")
+            .SetId(tween_id::kProgressBar)
             .Pause();
 
         // The tip of level 4: its hand nods; played by the game.
         if (SceneObject* arrow = c_.tip_1->FindChild("tipArrow")) {
-            tw.LocalMoveY(*arrow, -1.0f, 0.5).SetLoops(-1, LoopType::Yoyo).SetId("tip").Pause();
+            tw.LocalMoveY(*arrow, -1.0f, 0.5).SetLoops(-1, LoopType::Yoyo).SetId(tween_id::kTip).Pause();
         }
     }
 

@@ -10,52 +10,11 @@
 #include "engine/components.h"
 #include "engine/math.h"
 #include "engine/scene_object.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
-// Target codes: the local z of every touchable object. The tap dispatcher tells objects apart
-// by these alone (whole numbers compared exactly, the others through z x 10, x 100, x 1000
-// rounded). Board cells are 0.
-namespace target_code {
-inline constexpr float kCell = 0.0f;
-inline constexpr float kNightMode = 2.0f;
-inline constexpr float kLeaderboard = 2.3f;
-inline constexpr float kSound = 3.0f;
-inline constexpr float kHelp = 4.0f;
-inline constexpr float kGo = 6.0f;
-inline constexpr float kPrivacy = 7.0f;
-inline constexpr float kPlay = 8.0f;
-inline constexpr float kReset = 9.0f;
-inline constexpr float kRetryDailyOffer = 9.6f;
-inline constexpr float kContinueOffer = 9.9f;
-inline constexpr float kBack = 10.0f;
-inline constexpr float kUndo = 11.0f;
-inline constexpr float kDailyChallenge = 0.27f;
-inline constexpr float kBuyContinue = 0.41f;
-inline constexpr float kClosePopup = 0.43f;
-// Quick-buy buttons: z x 10 = 5..7 invokes purchaseButtons[z x 10 - 4].
-inline constexpr float kQuickBuyFirst = 0.5f;
-inline constexpr float kQuickBuyContinue = 0.6f;  // in the continue popup -> purchaseButtons[2]
-inline constexpr float kQuickBuyRetry = 0.7f;     // in the retry popup -> purchaseButtons[3]
-inline constexpr float kRate = 0.71f;
-inline constexpr float kSkipRating = 0.72f;
-// Coin store buttons: z x 1000 = 770..775 invokes purchaseButtons[z x 1000 - 769].
-inline constexpr float kStoreGift = 0.770f;      // purchaseButtons[1], developer gift
-inline constexpr float kStorePackFirst = 0.771f;  // purchaseButtons[2..5], the four packs
-inline constexpr float kStoreReserved = 0.775f;   // purchaseButtons[6], reserved (inactive)
-inline constexpr float kPayRetryDaily = 0.81f;
-inline constexpr float kCloseRetryDaily = 0.82f;
-inline constexpr float kRayBlocker = 0.99f;
-// Opens the coin store. No row of the tap dispatcher matches it: the object carries a
-// UIButton whose listener (set by the scene) opens the store; the game fires it.
-inline constexpr float kOpenStore = 0.35f;
-// The leaderboard screen takes its own taps while it is up (the dispatcher sees none then), so
-// no dispatch row matches these: its close button, its panel (which keeps the screen up) and
-// the dimmed backdrop around the panel (which closes it).
-inline constexpr float kLeaderboardClose = 0.44f;
-inline constexpr float kLeaderboardPanel = 0.97f;
-inline constexpr float kLeaderboardBackdrop = 0.98f;
-}  // namespace target_code
+// The target codes, icon slots, sounds and tween ids are in scene/addresses.h.
 
 // Draw order, bottom first. Sorting groups take the whole subtree to their order.
 namespace sort_order {

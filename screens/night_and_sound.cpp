@@ -2,6 +2,7 @@
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
@@ -26,7 +27,7 @@ void MainScript::NightMode() {
     isNightMode = !isNightMode;
     const int shade = isNightMode ? 255 : 0;
     const Color iconColour = Color::FromBytes(shade, shade, shade, 194);
-    for (int i = 0; i <= 14; ++i) TintSprite(allIcons.at(static_cast<std::size_t>(i)), iconColour);
+    for (std::size_t i = 0; i < icon_slot::kCount; ++i) TintSprite(allIcons.at(i), iconColour);
     for (Cell* cell : allBlocks) {
         if (BlockOf(cell).number == 0) ResetBlockColour(cell);
     }
@@ -55,7 +56,7 @@ void MainScript::SoundOnOff() {
     } else {
         if (soundOff) soundOff->SetActive(false);
         if (soundOn) soundOn->SetActive(true);
-        ButtonPressedSound(0);
+        ButtonPressedSound(sound::kButton);
         Prefs().SetInt("soundOff", 0);
     }
 }

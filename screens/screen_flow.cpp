@@ -6,6 +6,7 @@
 
 #include "game/main_script.h"
 #include "progress/daily_challenge.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
@@ -18,19 +19,6 @@ constexpr float kCaptionPlayY = 5.7f;
 constexpr float kCaptionHomeY = 3.7f;
 // Where the score stands over the daily board.
 constexpr Vec3 kDailyScorePosition{0, 3.85f, 0};
-// Icons of the settings row and of the play row, by slot.
-constexpr std::size_t kFirstHomeIcon = 1;
-constexpr std::size_t kLastHomeIcon = 4;
-constexpr std::size_t kFirstPlayIcon = 5;
-constexpr std::size_t kLastPlayIcon = 9;
-constexpr std::size_t kGoalIcon = 5;
-constexpr std::size_t kResetIcon = 6;
-constexpr std::size_t kBackIcon = 7;
-constexpr std::size_t kUndoIcon = 8;
-constexpr std::size_t kGoIcon = 9;
-constexpr std::size_t kDividerIcon = 10;
-constexpr std::size_t kContinueIcon = 13;
-constexpr std::size_t kLeaderboardIcon = 14;
 // From this level on the reset icon stays on the play screen.
 constexpr int kResetShownFromLevel = 15;
 
@@ -64,7 +52,7 @@ void MainScript::PlayBegins() {
     TweenEngine& core = GetEngine().TweenCore();
     hasLost = false;
     HideChest(false);
-    for (std::size_t i = kFirstHomeIcon; i <= kLastHomeIcon; ++i) IconTo(tw, allIcons.at(i), 0, 0.6, 0, 0.6);
+    for (std::size_t i = icon_slot::kFirstHome; i <= icon_slot::kLastHome; ++i) IconTo(tw, allIcons.at(i), 0, 0.6, 0, 0.6);
 
     // The daily challenge keeps the play button a little longer while its board comes in.
     double shrinkTime = 0.6;
@@ -80,16 +68,16 @@ void MainScript::PlayBegins() {
     }
 
     // The swipe hint is out of sight at 2.9 s of its loop: it waits there.
-    core.Goto("swiping", 2.9, false);
-    core.Pause("swiping");
-    if (SceneObject* divider = allIcons.at(kDividerIcon)) tw.LocalMoveY(*divider, kDividerPlayY, 1.5);
-    IconTo(tw, allIcons.at(kLeaderboardIcon), 0, 0.6, 0, 0.6);
+    core.Goto(tween_id::kSwipeHint, 2.9, false);
+    core.Pause(tween_id::kSwipeHint);
+    if (SceneObject* divider = allIcons.at(icon_slot::kDivider)) tw.LocalMoveY(*divider, kDividerPlayY, 1.5);
+    IconTo(tw, allIcons.at(icon_slot::kLeaderboard), 0, 0.6, 0, 0.6);
     if (highScoreText) {
         tw.LocalMoveY(highScoreText->Object(), kCaptionPlayY, 1.0);
         tw.Scale(highScoreText->Object(), 0.8f, 1.0);
     }
     FadeSprite(tw, playButton, 0, 0.6);
-    core.Pause("playTween");
+    core.Pause(tween_id::kPlayRing);
     if (scoreText) scoreText->SetText(std::to_string(scores));
 
     mt::Tween* shrink = playButton ? &tw.Scale(*playButton, 0, shrinkTime) : nullptr;
@@ -103,9 +91,9 @@ void MainScript::PlayBeginsAction() {
         if (onDailyChallenge) {
             IconTo(tw, dailyLBIcon, 0.7f, 0.2, 0.92f, 0.6);
         } else if (levelNumber < kResetShownFromLevel) {
-            IconTo(tw, allIcons.at(kResetIcon), 0, 0.1, 0, 0.1);
+            IconTo(tw, allIcons.at(icon_slot::kReset), 0, 0.1, 0, 0.1);
         } else {
-            IconTo(tw, allIcons.at(kResetIcon), 0.7f, 0.2, 0.45f, 0.6);
+            IconTo(tw, allIcons.at(icon_slot::kReset), 0.7f, 0.2, 0.45f, 0.6);
         }
     }
 
@@ -116,7 +104,7 @@ void MainScript::PlayBeginsAction() {
 
     // The back icon, and with it the goal flag, undo and go: the way home hides all of them, so
     // every play brings them back in.
-    for (std::size_t i : {kBackIcon, kGoalIcon, kUndoIcon, kGoIcon}) IconTo(tw, allIcons.at(i), 0.73f, 0.2, 0.6f, 0.6);
+    for (std::size_t i : {icon_slot::kBack, icon_slot::kGoal, icon_slot::kUndo, icon_slot::kGo}) IconTo(tw, allIcons.at(i), 0.73f, 0.2, 0.6f, 0.6);
 
     if (playButton) playButton->SetActive(false);
     gameScreen = GameScreen::AtPlay;
@@ -155,7 +143,7 @@ void MainScript::BackToMenu() {
     onDailyChallenge = false;
     gameScreen = GameScreen::Transitioning;
 
-    for (std::size_t i = kFirstPlayIcon; i <= kLastPlayIcon; ++i) IconTo(tw, allIcons.at(i), 0, 0.2, 0, 0.6);
+    for (std::size_t i = icon_slot::kFirstPlay; i <= icon_slot::kLastPlay; ++i) IconTo(tw, allIcons.at(i), 0, 0.2, 0, 0.6);
     if (areYouSure) AreYouSure();
     ScaleTo(tw, playButton, 0.7f, 0.2);
     if (progressBarParent) tw.Fade(*progressBarParent, 0, 0.2);
@@ -164,8 +152,8 @@ void MainScript::BackToMenu() {
         if (auto* label = gameOverText->GetComponentInChildren<TextLabel>()) tw.Fade(*label, 0, 0.2);
         tw.Scale(*gameOverText, 0, 0.2);
     }
-    core.Kill("rewardAd");
-    IconTo(tw, allIcons.at(kContinueIcon), 0, 0.2, 0, 0.2);
+    core.Kill(tween_id::kRewardAd);
+    IconTo(tw, allIcons.at(icon_slot::kContinueOffer), 0, 0.2, 0, 0.2);
     if (stageStars) {
         if (auto* group = stageStars->GetComponent<CanvasGroup>()) tw.Fade(*group, 0, 0.2);
     }
@@ -176,15 +164,15 @@ void MainScript::BackToMenuAction() {
     TweenEngine& core = GetEngine().TweenCore();
     if (dailyChallenge && levelNumber >= dailyChallenge->dcAppearsLvl) tw.Scale(dailyChallenge->Object(), 1, 0.2);
     if (progressBar) progressBar->fillAmount = 0;
-    for (std::size_t i = kFirstHomeIcon; i <= kLastHomeIcon; ++i) IconTo(tw, allIcons.at(i), 0.75f, 0.6, 0.75f, 0.6);
+    for (std::size_t i = icon_slot::kFirstHome; i <= icon_slot::kLastHome; ++i) IconTo(tw, allIcons.at(i), 0.75f, 0.6, 0.75f, 0.6);
     ShowChest();
-    IconTo(tw, allIcons.at(kLeaderboardIcon), 0.75f, 0.6, 1, 0.6);
-    if (SceneObject* divider = allIcons.at(kDividerIcon)) tw.LocalMoveY(*divider, kDividerHomeY, 1.5);
+    IconTo(tw, allIcons.at(icon_slot::kLeaderboard), 0.75f, 0.6, 1, 0.6);
+    if (SceneObject* divider = allIcons.at(icon_slot::kDivider)) tw.LocalMoveY(*divider, kDividerHomeY, 1.5);
     if (highScoreText) {
         tw.LocalMoveY(highScoreText->Object(), kCaptionHomeY, 1.0);
         tw.Scale(highScoreText->Object(), 1, 1.0);
     }
-    core.Play("playTween");
+    core.Play(tween_id::kPlayRing);
 
     SpriteRenderer* playSprite = playButton ? playButton->GetComponent<SpriteRenderer>() : nullptr;
     mt::Tween* fadeIn = playSprite ? &tw.Fade(*playSprite, 0.75f, 0.6) : nullptr;

@@ -5,14 +5,11 @@
 #include "game/block_script.h"
 #include "game/main_script.h"
 #include "progress/daily_challenge.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
 namespace {
-
-// Finger tweens carry these ids, so the end of the demonstration can stop their loops.
-constexpr int kFingerLevel0Id = 5;
-constexpr int kFingerLevel2And3Id = 6;
 
 // Level 0: one straight swipe to the right, from where the scene put the finger.
 constexpr float kLevel0SwipeEndX = 1.9f;
@@ -61,27 +58,27 @@ void MainScript::TutorialHelp() {
     // The fade-in carries the loop's id too: paths resolved while it still runs stop it with
     // the loop, so it cannot undo the fade-out.
     if (levelNumber == 0 && sprite->color.a < kFingerHiddenAlpha) {
-        tw.Fade(*sprite, 1, kFingerFadeInTime).SetId(kFingerLevel0Id);
+        tw.Fade(*sprite, 1, kFingerFadeInTime).SetId(tween_id::kFingerLevel0);
         tw.LocalMoveX(*finger, kLevel0SwipeEndX, kLevel0SwipeTime)
             .SetLoops(-1, LoopType::Restart)
             .SetDelay(kLevel0SwipeDelay)
-            .SetId(kFingerLevel0Id);
+            .SetId(tween_id::kFingerLevel0);
     }
     if (levelNumber == 2 && sprite->color.a < kFingerHiddenAlpha) {
-        tw.Fade(*sprite, 1, kFingerFadeInTime).SetId(kFingerLevel2And3Id);
+        tw.Fade(*sprite, 1, kFingerFadeInTime).SetId(tween_id::kFingerLevel2And3);
         tw.LocalPath(*finger,
                      {{-1.8f, 0.66f, 0}, {0.24f, 0.66f, 0}, {0.24f, -1.32f, 0}, {2.25f, -1.32f, 0}},
                      kLevel2PathTime)
             .SetLoops(-1, LoopType::Restart)
-            .SetId(kFingerLevel2And3Id);
+            .SetId(tween_id::kFingerLevel2And3);
     }
     if (levelNumber == 3 && sprite->color.a < kFingerHiddenAlpha) {
-        tw.Fade(*sprite, 1, kFingerFadeInTime).SetId(kFingerLevel2And3Id);
+        tw.Fade(*sprite, 1, kFingerFadeInTime).SetId(tween_id::kFingerLevel2And3);
         PutAtColumnTop(*finger, 0);
         tw.LocalMoveY(*finger, kLevel3SwipeEndY, kLevel3SwipeTime)
             .SetLoops(-1, LoopType::Restart)
             .OnStepComplete([this] { MoveFingerLevel3(); })
-            .SetId(kFingerLevel2And3Id);
+            .SetId(tween_id::kFingerLevel2And3);
     }
 }
 
@@ -116,10 +113,10 @@ void MainScript::EndTutorialHelp() {
     if (levelNumber == 0) {
         if (!isShown) return;
         Tween().Fade(*sprite, 0, kFingerFadeOutTime);
-        core.Kill(kFingerLevel0Id);
+        core.Kill(tween_id::kFingerLevel0);
     } else if (levelNumber == 2 || (levelNumber == 3 && isShown)) {
         Tween().Fade(*sprite, 0, kFingerFadeOutTime);
-        core.Kill(kFingerLevel2And3Id);
+        core.Kill(tween_id::kFingerLevel2And3);
     }
 }
 

@@ -33,6 +33,7 @@
 #include "game/level_reader.h"
 #include "game/main_script.h"
 #include "progress/daily_challenge.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
@@ -45,11 +46,6 @@ constexpr long long kIntegerLimit = 1048576;
 // Up to this many positions across, a row (column) of the search grid spans the positions
 // directly; a wider spread, never seen on a board of at most 10 x 10, is packed.
 constexpr long long kMaxDirectSpan = 64;
-
-constexpr int kLostSound = 6;
-constexpr int kHintSound = 12;
-constexpr std::size_t kResetIcon = 6;
-constexpr std::size_t kContinueIcon = 13;
 
 enum class CellKind : std::uint8_t {
     Wall,   // not free (on a committed path), or a number below 0
@@ -884,8 +880,8 @@ void MainScript::YouLost() {
         }
         if (retryDailyButton) Tween().Scale(*retryDailyButton, 0.45f, 0.5);
     } else {
-        ShowIcon(*this, allIcons.at(kResetIcon), 0.2, 0.6);
-        SceneObject* offer = allIcons.at(kContinueIcon);
+        ShowIcon(*this, allIcons.at(icon_slot::kReset), 0.2, 0.6);
+        SceneObject* offer = allIcons.at(icon_slot::kContinueOffer);
         ShowIcon(*this, offer, 0.2, 0.2);
         if (offer) {
             // The continue offer pulses until a continue is granted or play ends.
@@ -893,11 +889,11 @@ void MainScript::YouLost() {
                 .PunchScale(*offer, {0.05f, 0.05f, 0}, 1.6, 0, 0)
                 .SetLoops(-1, LoopType::Yoyo)
                 .SetDelay(0.25)
-                .SetId("rewardAd");
+                .SetId(tween_id::kRewardAd);
         }
     }
     ShowGameOverText(*this);
-    ButtonPressedSound(kLostSound);
+    ButtonPressedSound(sound::kLevelFail);
 }
 
 void MainScript::HelpShakeTiles() {
@@ -905,7 +901,7 @@ void MainScript::HelpShakeTiles() {
     for (std::size_t i = 0; i < 2; ++i) {
         if (Cell* cell = shakeTiles[i]) Tween().PunchScale(*cell, {0.14f, 0.14f, 0}, 0.4, 5, 0);
     }
-    ButtonPressedSound(kHintSound);
+    ButtonPressedSound(sound::kHint);
 }
 
 }  // namespace mt

@@ -13,6 +13,7 @@
 #include "game/main_script.h"
 #include "progress/daily_challenge.h"
 #include "turn/turn_cells.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
@@ -36,13 +37,9 @@ constexpr float kProbeDistance = 1000;
 // The mover's number label sits where the cell template centres it (the template's label is
 // centred on the cell, so the mover's number stays in the middle of the block).
 constexpr Vec3 kMoverLabelPosition{0, 0, 0};
-constexpr int kUndoIcon = 8;
 constexpr float kUndoUnavailableAlpha = 0.4f;
 constexpr float kUndoAvailableAlpha = 0.75f;
 constexpr double kProgressSeconds = 0.2;
-// The tutorial finger's tweens of levels 0 and 2/3.
-constexpr int kFingerSwipeId = 5;
-constexpr int kFingerTapId = 6;
 
 // What a mover knows of its own path: the cell it lands on should no cell be found under it
 // (the resolution always closes).
@@ -64,8 +61,8 @@ std::vector<Vec3> LocalPoints(const std::vector<Cell*>& cells) {
 
 // The undo icon's sprite, if the scene has one in its slot.
 SpriteRenderer* UndoIconSprite(const MainScript& m) {
-    if (m.allIcons.size() <= static_cast<std::size_t>(kUndoIcon)) return nullptr;
-    SceneObject* icon = m.allIcons[static_cast<std::size_t>(kUndoIcon)];
+    if (m.allIcons.size() <= icon_slot::kUndo) return nullptr;
+    SceneObject* icon = m.allIcons[icon_slot::kUndo];
     return icon ? icon->GetComponent<SpriteRenderer>() : nullptr;
 }
 
@@ -124,10 +121,10 @@ void MainScript::BlocksMove() {
     const bool isFingerShown = fingerSprite && fingerSprite->color.a > 0.5f;
     if (levelNumber == 0 && isFingerShown) {
         tweens.Fade(*fingerSprite, 0, 0.1);
-        core.Kill(kFingerSwipeId);
+        core.Kill(tween_id::kFingerLevel0);
     } else if (levelNumber == 2 || (levelNumber == 3 && isFingerShown)) {
         if (fingerSprite) tweens.Fade(*fingerSprite, 0, 0.1);
-        core.Kill(kFingerTapId);
+        core.Kill(tween_id::kFingerLevel2And3);
     }
 
     if (SpriteRenderer* undo = UndoIconSprite(*this)) tweens.Fade(*undo, kUndoUnavailableAlpha, 0.4);
@@ -238,8 +235,8 @@ void MainScript::RemoveComboBlock(SceneObject* mover) {
 
     // The points count the combos of this mover.
     scores = AddSaturating(scores, 5LL * moverBlock.combo);
-    ButtonPressedSound(11);
-    ButtonPressedSound(5);
+    ButtonPressedSound(sound::kBlockScored);
+    ButtonPressedSound(sound::kComboScored);
     if (scoreText) {
         scoreText->SetText(std::to_string(scores));
         scoreText->ForceLayout();
@@ -287,7 +284,7 @@ void MainScript::UpdateNewBlock(SceneObject* mover) {
     }
 
     scores = AddSaturating(scores, moverBlock.score);
-    ButtonPressedSound(11);
+    ButtonPressedSound(sound::kBlockScored);
     if (scoreText) {
         scoreText->SetText(std::to_string(scores));
         scoreText->ForceLayout();
@@ -316,12 +313,12 @@ void MainScript::BlocksMoveAction() {
         } else if (scores < targetScore) {
             TurnAction(false);
             if (0.88f * static_cast<float>(targetScore) < static_cast<float>(scores)) {
-                GetEngine().TweenCore().Play("pbar");
+                GetEngine().TweenCore().Play(tween_id::kProgressBar);
             }
         } else {
             // The stage is done: the end of turn comes from the stage progression.
             if (levelManager) levelManager->NextStage();
-            ButtonPressedSound(7);
+            ButtonPressedSound(sound::kLevelWin);
         }
     }
     for (SceneObject* mover : tempMovers) GetEngine().Destroy(mover);

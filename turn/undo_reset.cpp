@@ -8,14 +8,11 @@
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
+#include "scene/addresses.h"
 
 namespace mt {
 
 namespace {
-
-constexpr std::size_t kResetIcon = 6;
-constexpr std::size_t kUndoIcon = 8;
-constexpr std::size_t kContinueIcon = 13;
 
 TextLabel* LabelOf(SceneObject* object) {
     return object ? object->GetComponentInChildren<TextLabel>() : nullptr;
@@ -71,7 +68,7 @@ void MainScript::UndoMoves(bool backToMenu) {
         // The last turn was played on another board (a level was completed since): there is
         // nothing to go back to, and the button says so.
         canUndo = false;
-        if (SpriteRenderer* icon = SpriteOf(allIcons.at(kUndoIcon))) tw.Fade(*icon, 0.4f, 0.4);
+        if (SpriteRenderer* icon = SpriteOf(allIcons.at(icon_slot::kUndo))) tw.Fade(*icon, 0.4f, 0.4);
         return;
     } else {
         for (Cell* cell : allBlocks) {
@@ -98,7 +95,7 @@ void MainScript::UndoMoves(bool backToMenu) {
         }
     }
     canUndo = false;
-    if (SpriteRenderer* icon = SpriteOf(allIcons.at(kUndoIcon))) tw.Fade(*icon, 0.4f, 0.4);
+    if (SpriteRenderer* icon = SpriteOf(allIcons.at(icon_slot::kUndo))) tw.Fade(*icon, 0.4f, 0.4);
     startBlocks.clear();
     completedPaths.clear();
     for (auto& slot : allComboPaths) slot.clear();
@@ -177,7 +174,7 @@ Routine MainScript::ResetMap() {
     levels.SetStageTarget();
     UndoMoves(true);
     EndTileSelection();  // the level is no longer lost: taps draw paths again
-    GetEngine().TweenCore().Pause("pbar");
+    GetEngine().TweenCore().Pause(tween_id::kProgressBar);
     if (progressBarParent) tw.Scale(progressBarParent->Object(), 1, 0.15);
     for (Cell* cell : allBlocks) {
         blockScript& block = BlockOf(cell);
@@ -189,7 +186,7 @@ Routine MainScript::ResetMap() {
         NumberLabel(cell).SetText("");
     }
     HideGameOverText(tw, gameOverText);
-    ButtonPressedSound(4);
+    ButtonPressedSound(sound::kReset);
     completedPaths.clear();
     for (auto& slot : allComboPaths) slot.clear();
     for (auto& slot : comboBlocks) slot.clear();
@@ -227,9 +224,9 @@ void MainScript::RewardedAdRemoveTiles() {
     BeginPF();
     if (!hasLost) {
         HideGameOverText(tw, gameOverText);
-        IconTo(tw, allIcons.at(kContinueIcon), 0, 0, 0, 0);
+        IconTo(tw, allIcons.at(icon_slot::kContinueOffer), 0, 0, 0, 0);
     }
-    IconTo(tw, allIcons.at(kResetIcon), 0.7f, 0.2, 0.45f, 0.6);
+    IconTo(tw, allIcons.at(icon_slot::kReset), 0.7f, 0.2, 0.45f, 0.6);
     SaveData();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "scene/scene_content.h"
+#include "tests/input/dispatch_rows.h"
 #include "tests/input/play_fixture.h"
 
 namespace mt::testing {
@@ -53,6 +54,53 @@ protected:
         return nullptr;
     }
 };
+
+// Which codes the rows claim: an object fires its own button exactly when no row tests its
+// code, and a row's guard holding the tap back does not hand it to the button. The named codes
+// meet the rows they are made for; the codes around a row's test, rounded in single precision,
+// meet the row or miss it as the game computes them (several would land otherwise in double).
+TEST_F(Dispatch, OnlyACodeNoRowTestsFiresItsOwnButton) {
+    namespace code = target_code;
+    struct Case {
+        float z;
+        int row;
+    };
+    const std::vector<Case> cases = {
+        {code::kPlay, 1}, {code::kRayBlocker, 2}, {code::kSound, 3}, {code::kPrivacy, 4},
+        {code::kStoreGift, 5}, {code::kStorePackFirst, 5}, {code::kStoreReserved, 5},
+        {code::kHelp, 6}, {code::kNightMode, 7}, {code::kLeaderboard, 8}, {code::kRate, 9},
+        {code::kSkipRating, 10}, {code::kContinueOffer, 11}, {code::kBuyContinue, 12},
+        {code::kClosePopup, 13}, {code::kDailyChallenge, 14}, {code::kQuickBuyFirst, 15},
+        {code::kQuickBuyContinue, 15}, {code::kQuickBuyRetry, 15}, {code::kReset, 16},
+        {code::kRetryDailyOffer, 17}, {code::kPayRetryDaily, 18}, {code::kCloseRetryDaily, 19},
+        {code::kUndo, 20}, {code::kGo, 21}, {code::kBack, 22},
+        // No row: the store's openers, the leaderboard screen's own targets, a cell.
+        {code::kOpenStore, 0}, {code::kLeaderboardClose, 0}, {code::kLeaderboardPanel, 0},
+        {code::kLeaderboardBackdrop, 0}, {code::kCell, 0},
+        // Around the tests: halves round to even, and the products are single precision.
+        {0.7695f, 5}, {0.7755f, 0}, {0.45f, 0}, {0.450000018f, 0}, {0.75f, 0},
+        {2.3499999f, 0}, {9.85000038f, 0}, {9.94999981f, 0}, {0.405000001f, 0},
+        {0.414999992f, 0}, {0.725000024f, 10}, {0.805000007f, 0}, {0.985000014f, 0},
+        {8.0001f, 0}, {10.5f, 0}};
+    // No row's guard holds: no screen, every lock shut, a turn resolving, no coins.
+    Main().gameScreen = GameScreen::AtLevels;
+    Main().canBuy = false;
+    Main().canBuyCoins = false;
+    Main().canPressLeaderboard = false;
+    Main().canPressHelp = false;
+    Main().movingFinished = false;
+    prefs.SetInt("coins", 0);
+    int clicks = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExpectedRowOf(c.z), c.row) << c.z;
+        SceneObject& probe = engine.CreateObject("probe");
+        probe.transform.localPosition.z = c.z;
+        probe.AddComponent<UIButton>().AddListener([&] { ++clicks; });
+        clicks = 0;
+        Main().Dispatch(probe);
+        EXPECT_EQ(clicks, c.row == 0 ? 1 : 0) << "code " << c.z << " (row " << c.row << ")";
+    }
+}
 
 TEST_F(Dispatch, TheCartAndThePopupsOpenTheCoinStoreWhosePacksPayOnce) {
     prefs.SetInt("coins", 5);

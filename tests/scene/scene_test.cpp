@@ -13,40 +13,14 @@
 #include "engine/rich_text.h"
 #include "platform/score_book.h"
 #include "scene/build_scene.h"
+#include "tests/input/dispatch_rows.h"
 #include "tests/support/engine_fixture.h"
 
 namespace mt {
 namespace {
 
-// The tap dispatcher's chain of tests on a target code, without the guards: the row whose test
-// a code meets first (0 = none). R10, R100, R1000 round halves to even.
-int DispatchRow(float z) {
-    auto r = [z](double k) { return static_cast<long>(std::nearbyint(static_cast<double>(z) * k)); };
-    const long r10 = r(10), r100 = r(100), r1000 = r(1000);
-    if (z == 8.0f) return 1;
-    if (r100 == 99) return 2;
-    if (z == 3.0f) return 3;
-    if (z == 7.0f) return 4;
-    if (r1000 >= 770 && r1000 <= 775) return 5;
-    if (z == 4.0f) return 6;
-    if (z == 2.0f) return 7;
-    if (r10 == 23) return 8;
-    if (r100 == 71) return 9;
-    if (r100 == 72) return 10;
-    if (r10 == 99) return 11;
-    if (r100 == 41) return 12;
-    if (r100 == 43) return 13;
-    if (r100 == 27) return 14;
-    if (r10 >= 5 && r10 <= 7) return 15;
-    if (z == 9.0f) return 16;
-    if (r10 == 96) return 17;
-    if (r100 == 81) return 18;
-    if (r100 == 82) return 19;
-    if (z == 11.0f) return 20;
-    if (z == 6.0f) return 21;
-    if (z == 10.0f) return 22;
-    return 0;
-}
+// The dispatch row a code meets first (0 = none), from the rows as they are written down.
+using testing::ExpectedRowOf;
 
 float CodeOf(const SceneObject& o) { return o.transform.localPosition.z; }
 
@@ -134,7 +108,7 @@ void ShowScreenFor(SceneContent& scene, SceneObject* target) {
 std::vector<SceneObject*> DispatchTargets(const Engine& engine, const SceneContent& scene) {
     std::vector<SceneObject*> out;
     for (SceneObject* o : engine.Objects()) {
-        if (o->GetComponent<BoxCollider2D>() && o->ActiveSelf() && DispatchRow(CodeOf(*o)) != 0 &&
+        if (o->GetComponent<BoxCollider2D>() && o->ActiveSelf() && ExpectedRowOf(CodeOf(*o)) != 0 &&
             !IsUnder(o, scene.pool) && !IsUnder(o, scene.dcPool) &&
             !IsUnder(o, scene.cellTemplate->Parent())) {
             out.push_back(o);
@@ -152,8 +126,11 @@ protected:
 
 TEST_F(SceneTest, EveryDispatchRowHasATargetThatIsHitWhereItIsShown) {
     std::set<int> rowsCarried;
-    for (SceneObject* o : DispatchTargets(engine, scene)) rowsCarried.insert(DispatchRow(CodeOf(*o)));
-    for (int row = 1; row <= 22; ++row) {
+    for (SceneObject* o : DispatchTargets(engine, scene)) {
+        rowsCarried.insert(ExpectedRowOf(CodeOf(*o)));
+    }
+    for (const testing::ExpectedRow& expected : testing::kExpectedRows) {
+        const int row = expected.row;
         EXPECT_TRUE(rowsCarried.count(row)) << "no object carries a code of dispatch row " << row;
     }
 
@@ -173,6 +150,22 @@ TEST_F(SceneTest, EveryDispatchRowHasATargetThatIsHitWhereItIsShown) {
             << "tap on " << target->name << " (" << CodeOf(*target) << ") hits "
             << hit->Object().name << " (" << CodeOf(hit->Object()) << ")";
     }
+}
+
+TEST_F(SceneTest, ATouchableNoRowSpeaksForCarriesItsOwnButton) {
+    // Outside the leaderboard screen (which takes its own taps) and the board cells, a target
+    // whose code meets no row does something only through its own UIButton.
+    int buttons = 0;
+    for (SceneObject* o : engine.Objects()) {
+        if (!o->GetComponent<BoxCollider2D>() || IsUnder(o, scene.pool) ||
+            IsUnder(o, scene.dcPool) || IsUnder(o, scene.cellTemplate->Parent()) ||
+            IsUnder(o, scene.leaderboardScreen) || ExpectedRowOf(CodeOf(*o)) != 0) {
+            continue;
+        }
+        EXPECT_NE(o->GetComponent<UIButton>(), nullptr) << o->name << " (" << CodeOf(*o) << ")";
+        ++buttons;
+    }
+    EXPECT_EQ(buttons, static_cast<int>(scene.openStoreButtons.size()));
 }
 
 TEST_F(SceneTest, ClosedPopupsAndHiddenIconsTakeNoTaps) {
@@ -205,7 +198,7 @@ TEST_F(SceneTest, PopupsDrawAboveTheScreenAndTheirBlockerSwallowsTapsAroundThePa
                    Vec2{-4.5f, -4.5f}}) {
         auto hit = engine.Physics().Pick(p);
         ASSERT_TRUE(hit.has_value());
-        EXPECT_EQ(DispatchRow(CodeOf(hit->Object())), 2) << "tap reaches " << hit->Object().name;
+        EXPECT_EQ(ExpectedRowOf(CodeOf(hit->Object())), 2) << "tap reaches " << hit->Object().name;
     }
     // The finger draws above the popups.
     EXPECT_LT(TopDrawKeyOf(*scene.popupContinue->FindChild("panel")), TopDrawKeyOf(*scene.finger));
@@ -218,7 +211,7 @@ TEST_F(SceneTest, LeaderboardScreenIsClosedDrawsOverEverythingAndClaimsNoDispatc
     // The screen takes its own taps: none of its targets may mean anything to the dispatcher.
     for (SceneObject* o : engine.Objects()) {
         if (o->GetComponent<BoxCollider2D>() && IsUnder(o, scene.leaderboardScreen)) {
-            EXPECT_EQ(DispatchRow(CodeOf(*o)), 0) << o->name << " (" << CodeOf(*o) << ")";
+            EXPECT_EQ(ExpectedRowOf(CodeOf(*o)), 0) << o->name << " (" << CodeOf(*o) << ")";
         }
     }
     // Up, it covers the whole view above the popups and the tutorial finger: the close button

@@ -1,10 +1,12 @@
 #include "synth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
 
+#include "scene/addresses.h"
 #include "synth_blocks.h"
 
 namespace mt {
@@ -409,28 +411,24 @@ Recipe ChestRattle() {
     return recipe;
 }
 
-struct SoundEntry {
-    const char* fileName;
-    Recipe (*make)();
-};
-
-// In the order of the game's sound indices.
-const SoundEntry kSounds[] = {
-    {"button_gen.wav", ButtonClick},
-    {"button_back.wav", BackClick},
-    {"shape_draw_start.wav", PathStart},
-    {"PathCancelled.wav", PathCancelled},
-    {"reset_puzzle.wav", ResetWhoosh},
-    {"medal_gold.wav", GoldShimmer},
-    {"level_fail.wav", LevelFail},
-    {"level_win.wav", LevelWin},
-    {"game_start_main_menu_button.wav", GameStart},
-    {"menu_swipe.wav", MenuSwipe},
-    {"shape_draw_square_highlight.wav", PathStep},
-    {"shape_draw_complete.wav", CompleteSparkle},
-    {"hint_use.wav", HintChime},
-    {"coin_earn.wav", CoinDing},
-    {"chest_rattle.wav", ChestRattle},
+// The recipe of each sound, by the game's sound index (the file names are the game's table).
+using MakeRecipe = Recipe (*)();
+constexpr std::array<MakeRecipe, sound::kCount> kRecipes = {
+    ButtonClick,      // sound::kButton
+    BackClick,        // sound::kBack
+    PathStart,        // sound::kPathStart
+    PathCancelled,    // sound::kPathCancelled
+    ResetWhoosh,      // sound::kReset
+    GoldShimmer,      // sound::kComboScored
+    LevelFail,        // sound::kLevelFail
+    LevelWin,         // sound::kLevelWin
+    GameStart,        // sound::kGameStart
+    MenuSwipe,        // sound::kMenuSwipe
+    PathStep,         // sound::kPathStep
+    CompleteSparkle,  // sound::kBlockScored
+    HintChime,        // sound::kHint
+    CoinDing,         // sound::kCoinEarn
+    ChestRattle,      // sound::kChestRattle
 };
 
 // The sample range [first, last) a part starting at `start` and lasting `duration` covers.
@@ -539,7 +537,7 @@ std::vector<std::int16_t> Render(const Recipe& recipe, int sampleRate) {
 const std::vector<std::string>& SoundFileNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        for (const SoundEntry& entry : kSounds) list.emplace_back(entry.fileName);
+        for (const char* name : sound::kFiles) list.emplace_back(name);
         return list;
     }();
     return names;
@@ -547,8 +545,8 @@ const std::vector<std::string>& SoundFileNames() {
 
 std::vector<std::int16_t> Synthesize(std::string_view fileName, int sampleRate) {
     if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) return {};
-    for (const SoundEntry& entry : kSounds) {
-        if (fileName == entry.fileName) return Render(entry.make(), sampleRate);
+    for (std::size_t i = 0; i < sound::kFiles.size(); ++i) {
+        if (fileName == sound::kFiles[i]) return Render(kRecipes[i](), sampleRate);
     }
     return {};
 }
