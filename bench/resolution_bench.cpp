@@ -30,7 +30,7 @@ struct Board {
         game = std::make_unique<Game>(h.engine, options);
         h.RunSeconds(0.5);
         MainScript& m = game->Main();
-        m.playButton->SetActive(false);
+        m.scene.playButton->SetActive(false);
         m.gameScreen = GameScreen::AtPlay;
         m.initialise = false;
     }

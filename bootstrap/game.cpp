@@ -13,63 +13,6 @@ namespace mt {
 
 namespace {
 
-// Every scene reference of the controller, as the scene placed it.
-void WireController(MainScript& m, const SceneContent& c) {
-    m.allIcons = c.allIcons;
-    m.darkModeImage = c.darkModeImage;
-    m.stageStars = c.stageStars;
-    m.progressBar = c.progressBar;
-    m.progressBarParent = c.progressBarParent;
-    m.scoreText = c.scoreText;
-    m.highScoreText = c.highScoreText;
-    m.progressTxt = c.progressTxt;
-    m.areYouSureText = c.areYouSureText;
-    m.rateText = c.rateText;
-    m.rateText2 = c.rateText2;
-    m.dcRetryChestText = c.dcRetryChestText;
-    m.continueChestText = c.continueChestText;
-    m.storeChestText = c.storeChestText;
-    m.chestText = c.chestText;
-    m.chestText2 = c.chestText2;
-    m.rewadCoinsText = c.rewadCoinsText;
-    m.newBG = c.newBG;
-    m.level = c.level;
-    m.gameOverText = c.gameOverText;
-    m.targetNumberGO = c.targetNumberGO;
-    m.playButton = c.playButton;
-    m.dailyLBIcon = c.dailyLBIcon;
-    m.finger = c.finger;
-    m.floatingScore = c.floatingScore;
-    m.floatingComboScore = c.floatingComboScore;
-    m.ratePopup = c.ratePopup;
-    m.retryDCPopup = c.retryDCPopup;
-    m.popupContinue = c.popupContinue;
-    m.popupBuyCoins = c.popupBuyCoins;
-    m.retryDailyButton = c.retryDailyButton;
-    m.coin = c.coin;
-    m.chest = c.chest;
-    m.coinsParent = c.coinsParent;
-    m.dailyChest = c.dailyChest;
-    m.continueChest = c.continueChest;
-    m.storeCoinPositions = c.storeCoinPositions;
-    m.purchaseButtons = c.purchaseButtons;
-    m.soundOn = c.soundOn;
-    m.soundOff = c.soundOff;
-    m.howToPlayPanel = c.howToPlayPanel;
-    m.howTo1 = c.howTo1;
-    m.howTo2 = c.howTo2;
-    m.howToSquares = c.howToSquares;
-    m.dayNumberCol = c.dayNumberCol;
-    m.numberTextLight = c.numberTextLight;
-    m.pathingCol = c.pathingCol;
-    m.completedPathCol = c.completedPathCol;
-    m.scoreTextDayCol = c.scoreTextDayCol;
-    m.scoreTextNightCol = c.scoreTextNightCol;
-    m.dayBGCols = c.dayBGCols;
-    m.nightBGCols = c.nightBGCols;
-    m.colourStrings = c.colourStrings;
-}
-
 // The leaderboard screen's scene references and colours.
 void WireLeaderboardScreen(LeaderboardScreen& screen, const SceneContent& c) {
     screen.backdrop = c.leaderboardBackdrop;
@@ -98,7 +41,7 @@ void AttachCells(SceneObject* pool, MainScript& main) {
 
 Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(BuildScene(engine)) {
     AttachTileManagers(engine, content_);
-    main_ = &content_.mainObject->AddComponent<MainScript>();
+    main_ = &content_.mainObject->AddComponent<MainScript>(content_);
     levels_ = &content_.levelReaderObject->AddComponent<LevelReader>();
     daily_ = &content_.dailyChallengeObject->AddComponent<DailyChallenge>();
 
@@ -106,7 +49,6 @@ Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(Buil
     m.settings = options.settings;
     m.levelManager = levels_;
     m.dailyChallenge = daily_;
-    WireController(m, content_);
 
     levels_->levelDoc = std::move(options.levelDocument);
     levels_->pool = content_.pool;
@@ -144,8 +86,8 @@ Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(Buil
     // The coin store's four packs grant coin-store amounts 0 to 3.
     for (int pack = 0; pack < 4; ++pack) {
         const std::size_t button = static_cast<std::size_t>(pack) + 2;
-        if (button < m.purchaseButtons.size() && m.purchaseButtons[button]) {
-            m.purchaseButtons[button]->AddListener([&m, pack] { m.StoreCoinsFly(pack); });
+        if (button < m.scene.purchaseButtons.size() && m.scene.purchaseButtons[button]) {
+            m.scene.purchaseButtons[button]->AddListener([&m, pack] { m.StoreCoinsFly(pack); });
         }
     }
 }

@@ -40,13 +40,13 @@ void LevelReader::SetStageTarget() {
 
 void LevelReader::ChangeBGCol() {
     MainScript& m = Main();
-    if (m.dayBGCols.empty()) throw std::logic_error("no background colours");
-    const int count = static_cast<int>(m.dayBGCols.size());
+    if (m.scene.dayBGCols.empty()) throw std::logic_error("no background colours");
+    const int count = static_cast<int>(m.scene.dayBGCols.size());
     const int i = levelNum % count;  // a negative level number has no colour: at() refuses it
-    m.newBGDayCol = m.dayBGCols.at(static_cast<std::size_t>(i < 0 ? count : i));
-    m.newBGNightCol = m.nightBGCols.at(static_cast<std::size_t>(i < 0 ? count : i));
-    if (!m.newBG) return;
-    if (auto* sprite = m.newBG->GetComponent<SpriteRenderer>()) {
+    m.newBGDayCol = m.scene.dayBGCols.at(static_cast<std::size_t>(i < 0 ? count : i));
+    m.newBGNightCol = m.scene.nightBGCols.at(static_cast<std::size_t>(i < 0 ? count : i));
+    if (!m.scene.newBG) return;
+    if (auto* sprite = m.scene.newBG->GetComponent<SpriteRenderer>()) {
         m.Tween().ColorTo(*sprite, m.isNightMode ? m.newBGNightCol : m.newBGDayCol, 0.2);
     }
 }
@@ -123,9 +123,9 @@ void LevelReader::CreateLevel() {
         SetStageTarget();
     }
 
-    if (m.stageStars) {
-        for (int i = 0; i < m.stageStars->ChildCount(); ++i) {
-            SceneObject* star = m.stageStars->Child(i);
+    if (m.scene.stageStars) {
+        for (int i = 0; i < m.scene.stageStars->ChildCount(); ++i) {
+            SceneObject* star = m.scene.stageStars->Child(i);
             auto* image = star->GetComponent<UIImage>();
             if (i < stages) {
                 if (image) image->color = kWhite;
@@ -144,7 +144,7 @@ void LevelReader::CreateLevel() {
     if (level && pool) {
         for (int n = level->ChildCount(); n > 0; --n) level->Child(0)->SetParent(pool, true);
     }
-    if (m.progressTxt) m.progressTxt->SetText(std::to_string(m.targetScore));
+    if (m.scene.progressTxt) m.scene.progressTxt->SetText(std::to_string(m.targetScore));
 
     for (int r = 0; r < 10; ++r) {
         const std::size_t line = static_cast<std::size_t>(header) + 1 + static_cast<std::size_t>(r);
@@ -167,7 +167,7 @@ void LevelReader::CreateLevel() {
 
     if (levelNum > m.tutorialLevelsCount) {
         if (m.initialise) return;
-        if (SceneObject* icon = m.allIcons.at(icon_slot::kReset)) {
+        if (SceneObject* icon = m.scene.allIcons.at(icon_slot::kReset)) {
             auto* sprite = icon->GetComponent<SpriteRenderer>();
             if (levelNum >= 15) {
                 if (sprite) m.Tween().Fade(*sprite, 0.75f, 0.2);

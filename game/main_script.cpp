@@ -42,7 +42,7 @@ blockScript& BlockOf(Cell* cell) {
     return *block;
 }
 
-MainScript::MainScript() = default;
+MainScript::MainScript(const SceneContent& sceneContent) : scene(sceneContent) {}
 
 void MainScript::Awake() { gameScreen = GameScreen::Transitioning; }
 
@@ -66,7 +66,7 @@ int MainScript::Doubled(int number) {
 }
 
 Color MainScript::NumberTextColour(int number) const {
-    return number < 5 ? dayNumberCol : numberTextLight;
+    return number < 5 ? scene.dayNumberCol : scene.numberTextLight;
 }
 
 void MainScript::ResetBlockColour(Cell* cell) {
@@ -75,10 +75,10 @@ void MainScript::ResetBlockColour(Cell* cell) {
 }
 
 void MainScript::SetLevelCaption() {
-    if (!highScoreText) return;
+    if (!scene.highScoreText) return;
     const char* prefix = levelNumber > tutorialLevelsCount ? "<size=75%>Level <size=100%>\n"
                                                            : "<size=75%>Tutorial <size=100%>\n";
-    highScoreText->SetText(prefix + std::to_string(levelNumber));
+    scene.highScoreText->SetText(prefix + std::to_string(levelNumber));
 }
 
 void MainScript::Start() {
@@ -92,7 +92,7 @@ void MainScript::Start() {
     targetScore = 2048;
     comboMultiplier = 1;
     dcRetryCost = 8;
-    if (rewadCoinsText) rewadCoinsText->SetText(std::to_string(rewadCoinsPrice));
+    if (scene.rewadCoinsText) scene.rewadCoinsText->SetText(std::to_string(rewadCoinsPrice));
     // One path slot of combo segments and combo blocks per possible path.
     for (int i = 0; i < kComboSlots; ++i) {
         allComboPaths.emplace_back();
@@ -109,14 +109,14 @@ void MainScript::Start() {
     GetEngine().GetInput().multiTouchEnabled = false;
     isAndroid = app.IsAndroid();
     // The help's second page ends with the version and the privacy policy link.
-    if (howTo2) {
-        if (auto* label = howTo2->GetComponentInChildren<TextLabel>()) {
+    if (scene.howTo2) {
+        if (auto* label = scene.howTo2->GetComponentInChildren<TextLabel>()) {
             label->SetText(label->Text() + "\n<i>v" + app.Version() + "</i>\n\n(Privacy Policy)");
         }
     }
     // The cells' palette, from the scene's colour texts (one that does not parse is white).
     for (int i = 0; i <= 10; ++i) {
-        blockColours.push_back(ParseHtmlColor(colourStrings.at(static_cast<std::size_t>(i))).value_or(kWhite));
+        blockColours.push_back(ParseHtmlColor(scene.colourStrings.at(static_cast<std::size_t>(i))).value_or(kWhite));
     }
     // Every sound loaded once, by sound index.
     sounds.assign(sound::kCount, 0);
@@ -143,7 +143,7 @@ void MainScript::Start() {
     if (!prefs.HasKey("LastLogin")) prefs.SetInt("LastLogin", -10);
     if (!prefs.HasKey("scoreMem")) prefs.SetInt("scoreMem", 0);
     if (prefs.HasKey("coins")) {
-        if (chestText) chestText->SetText(std::to_string(prefs.GetInt("coins")));
+        if (scene.chestText) scene.chestText->SetText(std::to_string(prefs.GetInt("coins")));
     } else {
         prefs.SetInt("coins", 0);
     }
@@ -152,14 +152,14 @@ void MainScript::Start() {
     }
     // The stored theme; the theme icon's picture.
     if (prefs.HasKey("dmIsOn") && prefs.GetInt("dmIsOn") == 1) NightMode();
-    if (SceneObject* icon = allIcons.at(icon_slot::kNightMode)) {
-        if (auto* sprite = icon->GetComponent<SpriteRenderer>()) sprite->sprite = darkModeImage;
+    if (SceneObject* icon = scene.allIcons.at(icon_slot::kNightMode)) {
+        if (auto* sprite = icon->GetComponent<SpriteRenderer>()) sprite->sprite = scene.darkModeImage;
     }
     // On a device: the leaderboards, the store without the developer gift, the audio output.
     if (!IsEditor()) {
         leaderboardID = settings.levelLeaderboardId;
         for (const std::string& id : settings.dailyLeaderboardIds) dcLeaderboardID.push_back(id);
-        if (UIButton* button = purchaseButtons.at(1)) button->Object().SetActive(false);
+        if (UIButton* button = scene.purchaseButtons.at(1)) button->Object().SetActive(false);
         isAudioListenerEnabled = false;
         dspBufferSize = 1024;
         GetEngine().GetServices().leaderboard.Activate();
@@ -177,13 +177,13 @@ void MainScript::Start() {
 void MainScript::ClearForNextLevel() {
     SendScoreToLeaderboard();
     GetEngine().TweenCore().Pause(tween_id::kProgressBar);
-    if (stageStars) {
-        if (auto* group = stageStars->GetComponent<CanvasGroup>()) Tween().Fade(*group, 0, 0.2);
+    if (scene.stageStars) {
+        if (auto* group = scene.stageStars->GetComponent<CanvasGroup>()) Tween().Fade(*group, 0, 0.2);
     }
-    if (progressBarParent) Tween().Scale(progressBarParent->Object(), 1, 0.15);
-    if (levelNumber == 3 && gameOverText) {
-        if (auto* label = gameOverText->GetComponentInChildren<TextLabel>()) Tween().Fade(*label, 0, 0.2);
-        Tween().Scale(*gameOverText, 0, 0.3);
+    if (scene.progressBarParent) Tween().Scale(scene.progressBarParent->Object(), 1, 0.15);
+    if (levelNumber == 3 && scene.gameOverText) {
+        if (auto* label = scene.gameOverText->GetComponentInChildren<TextLabel>()) Tween().Fade(*label, 0, 0.2);
+        Tween().Scale(*scene.gameOverText, 0, 0.3);
     }
     SetLevelCaption();
     // The cells go back to the pool: a path being drawn on them (a level changing under the
@@ -202,12 +202,12 @@ void MainScript::ClearForNextLevel() {
     startBlocks.clear();
     movingFinished = true;
     scores = 0;
-    if (progressBar) Tween().Fill(*progressBar, 0, 0.5);
-    if (scoreText) {
+    if (scene.progressBar) Tween().Fill(*scene.progressBar, 0, 0.5);
+    if (scene.scoreText) {
         if (initialise) {
-            scoreText->SetText("0");
+            scene.scoreText->SetText("0");
         } else {
-            Tween().Text(*scoreText, "0", 0).SetDelay(0.6);
+            Tween().Text(*scene.scoreText, "0", 0).SetDelay(0.6);
         }
     }
     hasLost = false;

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "game/game_settings.h"
+#include "scene/scene_content.h"
 
 namespace mt {
 
@@ -146,7 +147,7 @@ public:
     // The fifteen sound files, by sound index.
     static const std::array<const char*, 15> kSoundFiles;
 
-    MainScript();
+    explicit MainScript(const SceneContent& scene);
 
     // Lifecycle.
     void Awake() override;   // the scene loads
@@ -162,60 +163,9 @@ public:
     // The game's own leaderboard screen (rewards/): while it is up it takes the input.
     LeaderboardScreen* leaderboardScreen = nullptr;
 
-    // --- Scene references
-    Color dayNumberCol;
-    Color numberTextLight;
-    Color pathingCol;
-    Color completedPathCol;
-    Color scoreTextDayCol;
-    Color scoreTextNightCol;
-    std::vector<Color> dayBGCols;
-    std::vector<Color> nightBGCols;
-    std::vector<std::string> colourStrings;
-    std::vector<SceneObject*> howToSquares;
-    std::vector<SceneObject*> allIcons;
-    std::string darkModeImage;  // the sprite shown on icon 3
-    SceneObject* stageStars = nullptr;
-    UIImage* progressBar = nullptr;
-    CanvasGroup* progressBarParent = nullptr;
-    TextLabel* scoreText = nullptr;
-    TextLabel* highScoreText = nullptr;
-    TextLabel* progressTxt = nullptr;
-    TextLabel* areYouSureText = nullptr;
-    TextLabel* rateText = nullptr;
-    TextLabel* rateText2 = nullptr;
-    TextLabel* dcRetryChestText = nullptr;
-    TextLabel* continueChestText = nullptr;
-    TextLabel* storeChestText = nullptr;
-    TextLabel* chestText = nullptr;
-    TextLabel* chestText2 = nullptr;
-    TextLabel* rewadCoinsText = nullptr;
-    SceneObject* newBG = nullptr;
-    SceneObject* level = nullptr;
-    SceneObject* gameOverText = nullptr;
-    SceneObject* targetNumberGO = nullptr;
-    SceneObject* playButton = nullptr;
-    SceneObject* dailyLBIcon = nullptr;
-    SceneObject* finger = nullptr;
-    SceneObject* floatingScore = nullptr;
-    SceneObject* floatingComboScore = nullptr;
-    SceneObject* ratePopup = nullptr;
-    SceneObject* retryDCPopup = nullptr;
-    SceneObject* popupContinue = nullptr;
-    SceneObject* popupBuyCoins = nullptr;
-    SceneObject* retryDailyButton = nullptr;
-    SceneObject* coin = nullptr;
-    SceneObject* chest = nullptr;
-    SceneObject* coinsParent = nullptr;
-    SceneObject* dailyChest = nullptr;
-    SceneObject* continueChest = nullptr;
-    std::vector<SceneObject*> storeCoinPositions;
-    std::vector<UIButton*> purchaseButtons;
-    SceneObject* soundOn = nullptr;
-    SceneObject* soundOff = nullptr;
-    SceneObject* howToPlayPanel = nullptr;
-    SceneObject* howTo1 = nullptr;
-    SceneObject* howTo2 = nullptr;
+    // --- The scene: every object, colour and table the controller animates or reads, as the
+    // scene placed it (held, never copied).
+    const SceneContent& scene;
 
     // --- Board cells and colours (board cells)
     // The colour of an empty cell in the current theme.

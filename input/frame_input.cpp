@@ -108,7 +108,7 @@ const std::array<DispatchRow, 22> kDispatchRows = {{
          const long r = R(z, 1000);
          m.ButtonPressedSound(sound::kButton);
          const auto entry = static_cast<std::size_t>(r - 769);
-         if (UIButton* button = m.purchaseButtons.at(entry)) button->Invoke();
+         if (UIButton* button = m.scene.purchaseButtons.at(entry)) button->Invoke();
          m.canBuyCoins = false;
          m.Log().Write("BUTTON #" + std::to_string(r - 770));
      }},
@@ -141,10 +141,10 @@ const std::array<DispatchRow, 22> kDispatchRows = {{
                  m.GetEngine().GetServices().app.OpenUrl(
                      "market://details?id=" + m.GetEngine().GetServices().app.BundleIdentifier());
              }
-             if (m.rateText) m.rateText->SetText("\n\n\n\n\nThank you!");
+             if (m.scene.rateText) m.scene.rateText->SetText("\n\n\n\n\nThank you!");
              m.rateClicked = true;
-         } else if (m.ratePopup) {
-             m.Tween().Scale(*m.ratePopup, 0, 0.2).OnComplete([&m] {
+         } else if (m.scene.ratePopup) {
+             m.Tween().Scale(*m.scene.ratePopup, 0, 0.2).OnComplete([&m] {
                  if (m.levelManager) m.levelManager->CreatePendingLevel();
              });
          }
@@ -152,8 +152,8 @@ const std::array<DispatchRow, 22> kDispatchRows = {{
      }},
     {"not now", code::kSkipRating, code::kSkipRating, Form::R100, {kNone, kNone},
      [](MainScript& m, float) {
-         if (m.ratePopup) {
-             m.Tween().Scale(*m.ratePopup, 0, 0.15).OnComplete([&m] {
+         if (m.scene.ratePopup) {
+             m.Tween().Scale(*m.scene.ratePopup, 0, 0.15).OnComplete([&m] {
                  if (m.levelManager) m.levelManager->CreatePendingLevel();
              });
          }
@@ -162,19 +162,19 @@ const std::array<DispatchRow, 22> kDispatchRows = {{
      }},
     {"the continue offer", code::kContinueOffer, code::kContinueOffer, Form::R10, {kNone, kNone},
      [](MainScript& m, float) {
-         if (m.continueChestText) m.continueChestText->SetText(std::to_string(Coins(m)));
-         if (m.popupContinue) m.Tween().Scale(*m.popupContinue, 1, 0.2);
+         if (m.scene.continueChestText) m.scene.continueChestText->SetText(std::to_string(Coins(m)));
+         if (m.scene.popupContinue) m.Tween().Scale(*m.scene.popupContinue, 1, 0.2);
          m.ButtonPressedSound(sound::kButton);
      }},
     {"buy a continue", code::kBuyContinue, code::kBuyContinue, Form::R100, {kNone, kNone},
      [](MainScript& m, float) {
          if (Coins(m) < m.rewadCoinsPrice) {
-             Shake(m, m.continueChest);
+             Shake(m, m.scene.continueChest);
              m.ButtonPressedSound(sound::kChestRattle);
          } else {
              // The price is taken when the two tiles go (RewardedAdRemoveTiles), in the frame
              // that saves the board without them: a kill in between costs nothing.
-             if (m.popupContinue) m.Tween().Scale(*m.popupContinue, 0, 0.15);
+             if (m.scene.popupContinue) m.Tween().Scale(*m.scene.popupContinue, 0, 0.15);
              m.RewardedAdGranted();
              m.ButtonPressedSound(sound::kLevelWin);
          }
@@ -182,25 +182,25 @@ const std::array<DispatchRow, 22> kDispatchRows = {{
     {"close", code::kClosePopup, code::kClosePopup, Form::R100, {kNone, kNone},
      [](MainScript& m, float) {
          SceneTweens& tw = m.Tween();
-         if (m.popupBuyCoins && m.popupBuyCoins->transform.localScale.x > 0.1f) {
-             if (m.popupContinue) m.popupContinue->SetActive(true);
-             if (m.retryDCPopup) m.retryDCPopup->SetActive(true);
+         if (m.scene.popupBuyCoins && m.scene.popupBuyCoins->transform.localScale.x > 0.1f) {
+             if (m.scene.popupContinue) m.scene.popupContinue->SetActive(true);
+             if (m.scene.retryDCPopup) m.scene.retryDCPopup->SetActive(true);
              const std::string balance = std::to_string(Coins(m));
-             for (TextLabel* label : {m.chestText, m.continueChestText, m.dcRetryChestText}) {
+             for (TextLabel* label : {m.scene.chestText, m.scene.continueChestText, m.scene.dcRetryChestText}) {
                  if (label) label->SetText(balance);
              }
-             tw.Scale(*m.popupBuyCoins, 0, 0.15);
-             if (m.coinsParent) {
-                 tw.Scale(*m.coinsParent, 0, 0.1);
-                 tw.Scale(*m.coinsParent, 1, 0.1).SetDelay(2);
+             tw.Scale(*m.scene.popupBuyCoins, 0, 0.15);
+             if (m.scene.coinsParent) {
+                 tw.Scale(*m.scene.coinsParent, 0, 0.1);
+                 tw.Scale(*m.scene.coinsParent, 1, 0.1).SetDelay(2);
              }
              SceneObject* dailyObject = DailyObject(m);
              if (AtHome(m) && m.dailyChallenge &&
                  m.levelNumber >= m.dailyChallenge->dcAppearsLvl && dailyObject) {
                  tw.Scale(*dailyObject, 1, 0.05);
              }
-         } else if (m.popupContinue) {
-             tw.Scale(*m.popupContinue, 0, 0.15);
+         } else if (m.scene.popupContinue) {
+             tw.Scale(*m.scene.popupContinue, 0, 0.15);
          }
          m.ButtonPressedSound(sound::kButton);
          m.ButtonPressedSound(sound::kButton);
@@ -222,7 +222,7 @@ const std::array<DispatchRow, 22> kDispatchRows = {{
      {Guard{[](const MainScript& m) { return m.canBuy; }}, kNone},
      [](MainScript& m, float z) {
          const auto entry = static_cast<std::size_t>(std::lrint(z * 10 - 4));
-         if (UIButton* button = m.purchaseButtons.at(entry)) button->Invoke();
+         if (UIButton* button = m.scene.purchaseButtons.at(entry)) button->Invoke();
          m.canBuy = false;
      }},
     {"reset the level", code::kReset, code::kReset, Form::Exact,
@@ -234,8 +234,8 @@ const std::array<DispatchRow, 22> kDispatchRows = {{
     {"the daily retry offer", code::kRetryDailyOffer, code::kRetryDailyOffer, Form::R10,
      {kNone, kNone},
      [](MainScript& m, float) {
-         if (m.dcRetryChestText) m.dcRetryChestText->SetText(std::to_string(Coins(m)));
-         if (m.retryDCPopup) m.Tween().Scale(*m.retryDCPopup, 1, 0.2);
+         if (m.scene.dcRetryChestText) m.scene.dcRetryChestText->SetText(std::to_string(Coins(m)));
+         if (m.scene.retryDCPopup) m.Tween().Scale(*m.scene.retryDCPopup, 1, 0.2);
          m.ButtonPressedSound(sound::kReset);
      }},
     // Not under a resolving turn: the retry empties the board the movers are landing on.
@@ -244,23 +244,23 @@ const std::array<DispatchRow, 22> kDispatchRows = {{
      [](MainScript& m, float) {
          const int b = Coins(m);
          if (b < m.dcRetryCost) {
-             Shake(m, m.dailyChest);
+             Shake(m, m.scene.dailyChest);
              m.ButtonPressedSound(sound::kChestRattle);
          } else {
              if (m.dailyChallenge) m.dailyChallenge->DailyChallengeReset();
-             if (m.dcRetryChestText) m.dcRetryChestText->SetText(std::to_string(b));
+             if (m.scene.dcRetryChestText) m.scene.dcRetryChestText->SetText(std::to_string(b));
              m.HideChest(false);
              m.Prefs().SetInt("coins", b - m.dcRetryCost);
-             if (m.retryDCPopup) m.Tween().Scale(*m.retryDCPopup, 0, 0.3);
-             if (m.retryDailyButton) m.Tween().Scale(*m.retryDailyButton, 0, 0.2);
-             if (TextLabel* label = LabelOf(m.gameOverText)) label->SetText("");
+             if (m.scene.retryDCPopup) m.Tween().Scale(*m.scene.retryDCPopup, 0, 0.3);
+             if (m.scene.retryDailyButton) m.Tween().Scale(*m.scene.retryDailyButton, 0, 0.2);
+             if (TextLabel* label = LabelOf(m.scene.gameOverText)) label->SetText("");
              m.ButtonPressedSound(sound::kLevelWin);
          }
      }},
     {"close the daily retry", code::kCloseRetryDaily, code::kCloseRetryDaily, Form::R100,
      {kNone, kNone},
      [](MainScript& m, float) {
-         if (m.retryDCPopup) m.Tween().Scale(*m.retryDCPopup, 0, 0.3);
+         if (m.scene.retryDCPopup) m.Tween().Scale(*m.scene.retryDCPopup, 0, 0.3);
          m.ButtonPressedSound(sound::kBack);
      }},
     {"undo", code::kUndo, code::kUndo, Form::Exact,
@@ -325,8 +325,8 @@ void MainScript::Update() {
             helpShakeTimer -= shakeTime;
         }
     }
-    if (input.GetKeyDown(Key::Escape) && !IsPopupOpen(ratePopup) && !IsPopupOpen(retryDCPopup) &&
-        !IsPopupOpen(popupContinue) && !IsPopupOpen(popupBuyCoins)) {
+    if (input.GetKeyDown(Key::Escape) && !IsPopupOpen(scene.ratePopup) && !IsPopupOpen(scene.retryDCPopup) &&
+        !IsPopupOpen(scene.popupContinue) && !IsPopupOpen(scene.popupBuyCoins)) {
         BackButton();
     }
     // The developer's level key rebuilds the level board: only while that board stands still
@@ -402,8 +402,8 @@ void MainScript::BackButton() {
         // paths under the movers would score merges the board never makes.)
         SaveData();
         ButtonPressedSound(sound::kBack);
-        if (coinsParent) {
-            for (SceneObject* coin : coinsParent->Children()) Tween().Scale(*coin, 0, 0.1);
+        if (scene.coinsParent) {
+            for (SceneObject* coin : scene.coinsParent->Children()) Tween().Scale(*coin, 0, 0.1);
         }
         UndoMoves(true);
         BackToMenu();
@@ -412,20 +412,20 @@ void MainScript::BackButton() {
 
 void MainScript::AreYouSure() {
     if (!areYouSure) {
-        if (areYouSureText) {
-            areYouSureText->SetText("Are you sure?");
-            Tween().Fade(*areYouSureText, 0.8f, 0.2);
+        if (scene.areYouSureText) {
+            scene.areYouSureText->SetText("Are you sure?");
+            Tween().Fade(*scene.areYouSureText, 0.8f, 0.2);
         }
         areYouSure = true;
     } else {
-        if (areYouSureText) Tween().Fade(*areYouSureText, 0, 0.2);
+        if (scene.areYouSureText) Tween().Fade(*scene.areYouSureText, 0, 0.2);
         areYouSure = false;
     }
 }
 
 void MainScript::HideOtherPopups() {
-    if (popupContinue) popupContinue->SetActive(false);
-    if (retryDCPopup) retryDCPopup->SetActive(false);
+    if (scene.popupContinue) scene.popupContinue->SetActive(false);
+    if (scene.retryDCPopup) scene.retryDCPopup->SetActive(false);
 }
 
 }  // namespace mt

@@ -75,7 +75,7 @@ void MainScript::CellTap(Cell* cellObject) {
             changeTiles.erase(it);
             PaintCell(cellObject, FillColour(cell.number));
         } else if (changeTiles.size() <= 1) {
-            PaintCell(cellObject, pathingCol);
+            PaintCell(cellObject, scene.pathingCol);
             changeTiles.push_back(cellObject);
             if (changeTiles.size() == 2) RewardedAdRemoveTiles();
         }
@@ -91,7 +91,7 @@ void MainScript::CellTap(Cell* cellObject) {
             cell.isFree = false;
             livePath.push_back(cellObject);
             basesCompleted += 1;
-            PaintCell(cellObject, pathingCol);
+            PaintCell(cellObject, scene.pathingCol);
             ButtonPressedSound(sound::kPathStart);
         }
     }
@@ -170,7 +170,7 @@ void MainScript::PathMoved() {
     }
     lastPos = at;
     block->isFree = false;
-    PaintCell(hit, pathingCol);
+    PaintCell(hit, scene.pathingCol);
 }
 
 void MainScript::PathEnded() {
@@ -200,8 +200,8 @@ void MainScript::PathEnded() {
         BlockOf(livePath[0]).isPathStart = true;
         startBlocks.push_back(livePath[0]);
         for (Cell* cell : livePath) {
-            PaintCell(cell, completedPathCol);
-            if (SpriteRenderer* connector = ConnectorOf(cell)) connector->color = completedPathCol;
+            PaintCell(cell, scene.completedPathCol);
+            if (SpriteRenderer* connector = ConnectorOf(cell)) connector->color = scene.completedPathCol;
         }
         BlockOf(last).isFree = false;
         BlockOf(last).isPathEnd = true;

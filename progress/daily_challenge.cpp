@@ -217,7 +217,7 @@ void DailyChallenge::DailyChallengeReset() {
     m.UndoMoves(true);
     m.Prefs().SetInt("dcScore", 0);
     m.scores = 0;
-    if (m.scoreText) m.scoreText->SetText("0");
+    if (m.scene.scoreText) m.scene.scoreText->SetText("0");
     ClearBoardCells();
     // A paid retry cannot be undone back to the challenge it replaced.
     m.canUndo = false;
@@ -238,8 +238,8 @@ Routine DailyChallenge::DailyChallengeReturn() {
     m.onDailyChallenge = false;
     m.HideChest(false);
     if (auto* collider = Object().GetComponent<BoxCollider2D>()) collider->enabled = true;
-    m.allBlocks = PlayableCells(m.level);
-    if (m.retryDailyButton) tw.Scale(*m.retryDailyButton, 0, 0.2);
+    m.allBlocks = PlayableCells(m.scene.level);
+    if (m.scene.retryDailyButton) tw.Scale(*m.scene.retryDailyButton, 0, 0.2);
     co_await WaitSeconds{0.1};
     for (Cell* cell : m.allBlocks) tw.Scale(*cell, blockScript::kCellScale, 0.2);
     tw.LocalMove(Object(), startPos, 0.6);

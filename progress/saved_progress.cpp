@@ -117,7 +117,7 @@ void MainScript::RestoreCell(Cell* cell, int value, const std::string& key) {
     }
     if (block.numText) block.numText->SetText(std::to_string(value));
     if (auto* sprite = cell->GetComponent<SpriteRenderer>()) sprite->color = FillColour(value);
-    if (value > 4 && block.numText) block.numText->color = numberTextLight;
+    if (value > 4 && block.numText) block.numText->color = scene.numberTextLight;
 }
 
 void MainScript::RestoreBoard(const std::vector<Cell*>& cells, const char* prefix) {
@@ -148,7 +148,7 @@ void MainScript::LoadData() {
                 basesCompleted = 0;
             }
         }
-        if (scoreText) scoreText->SetText(std::to_string(scores));
+        if (scene.scoreText) scene.scoreText->SetText(std::to_string(scores));
     }
     gameScreen = GameScreen::AtHome;
 }

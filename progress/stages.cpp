@@ -16,7 +16,7 @@ constexpr Color kStarLit{1, 0.92f, 0.016f, 1};
 void LevelReader::NextStage() {
     MainScript& m = Main();
     SceneTweens& tw = GetEngine().Tween();
-    if (SceneObject* star = m.stageStars ? m.stageStars->Child(currentStage) : nullptr) {
+    if (SceneObject* star = m.scene.stageStars ? m.scene.stageStars->Child(currentStage) : nullptr) {
         if (auto* image = star->GetComponent<UIImage>()) tw.ColorTo(*image, kStarLit, 0.6);
         tw.PunchScale(*star, {0.2f, 0.2f, 0}, 0.3, 5, 0).SetDelay(0.2);
     }
@@ -41,14 +41,14 @@ void LevelReader::NextStage() {
 }
 
 void MainScript::NextStage() {
-    if (progressBarParent) Tween().Scale(progressBarParent->Object(), 1, 0.1);
+    if (scene.progressBarParent) Tween().Scale(scene.progressBarParent->Object(), 1, 0.1);
     scores -= targetScore;
-    if (scoreText) scoreText->SetText(std::to_string(scores));
+    if (scene.scoreText) scene.scoreText->SetText(std::to_string(scores));
     if (levelManager) levelManager->SetStageTarget();
-    if (progressTxt) progressTxt->SetText(std::to_string(targetScore));
-    if (progressBar) {
+    if (scene.progressTxt) scene.progressTxt->SetText(std::to_string(targetScore));
+    if (scene.progressBar) {
         const float fill = targetScore != 0 ? static_cast<float>(scores) / static_cast<float>(targetScore) : 1.0f;
-        Tween().Fill(*progressBar, fill, 0.3).SetDelay(0.1);
+        Tween().Fill(*scene.progressBar, fill, 0.3).SetDelay(0.1);
     }
     TurnAction(false);
 }
@@ -93,21 +93,21 @@ Routine LevelReader::NextLevel(int lvl) {
 }
 
 void MainScript::RatePopupAppear() {
-    if (!ratePopup) return;
-    ratePopup->SetActive(true);
+    if (!scene.ratePopup) return;
+    scene.ratePopup->SetActive(true);
     Prefs().SetInt("rated", 1);
-    if (rateText2) rateText2->SetText("Congrats!\nLevel " + std::to_string(levelNumber - 1) + " completed");
-    Tween().Scale(*ratePopup, 1, 0.2);
+    if (scene.rateText2) scene.rateText2->SetText("Congrats!\nLevel " + std::to_string(levelNumber - 1) + " completed");
+    Tween().Scale(*scene.ratePopup, 1, 0.2);
 }
 
 void MainScript::ChangeGoal() {
-    if (scoreText) scoreText->Object().SetPosition({0, 3.24f, 0});
-    if (targetNumberGO) Tween().Scale(*targetNumberGO, 0, 0.07);
-    if (stageStars) {
-        if (auto* group = stageStars->GetComponent<CanvasGroup>()) Tween().Fade(*group, 0.8f, 0.6).SetDelay(0.1);
+    if (scene.scoreText) scene.scoreText->Object().SetPosition({0, 3.24f, 0});
+    if (scene.targetNumberGO) Tween().Scale(*scene.targetNumberGO, 0, 0.07);
+    if (scene.stageStars) {
+        if (auto* group = scene.stageStars->GetComponent<CanvasGroup>()) Tween().Fade(*group, 0.8f, 0.6).SetDelay(0.1);
     }
-    if (progressBarParent) Tween().Fade(*progressBarParent, 1, 0.6).SetDelay(0.1);
-    if (scoreText) Tween().Fade(*scoreText, 1, 0.6).SetDelay(0.1);
+    if (scene.progressBarParent) Tween().Fade(*scene.progressBarParent, 1, 0.6).SetDelay(0.1);
+    if (scene.scoreText) Tween().Fade(*scene.scoreText, 1, 0.6).SetDelay(0.1);
 }
 
 void LevelReader::Update() {

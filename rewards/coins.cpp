@@ -13,19 +13,19 @@ constexpr int kStoreCoins = 10;
 }  // namespace
 
 void MainScript::CoinsFly() {
-    if (chestText) chestText->SetText(std::to_string(Prefs().GetInt("coins")));
-    if (chest) {
-        if (auto* sprite = chest->GetComponent<SpriteRenderer>()) Tween().Fade(*sprite, 1, 0.3);
+    if (scene.chestText) scene.chestText->SetText(std::to_string(Prefs().GetInt("coins")));
+    if (scene.chest) {
+        if (auto* sprite = scene.chest->GetComponent<SpriteRenderer>()) Tween().Fade(*sprite, 1, 0.3);
     }
-    if (chestText) Tween().Fade(*chestText, 0.95f, 0.3);
+    if (scene.chestText) Tween().Fade(*scene.chestText, 0.95f, 0.3);
     const int n = onDailyChallenge ? 2 : (levelManager ? levelManager->currentStage : 0);
-    if (n <= 0 || !coin || !stageStars) return;
+    if (n <= 0 || !scene.coin || !scene.stageStars) return;
     Engine& engine = GetEngine();
     for (int i = 0; i < n; ++i) {
         const double t = i / 5.0;
-        SceneObject* star = stageStars->Child(i);
+        SceneObject* star = scene.stageStars->Child(i);
         if (!star) throw std::out_of_range("no stage star " + std::to_string(i) + " for a coin");
-        SceneObject& flying = engine.Instantiate(*coin, coinsParent);
+        SceneObject& flying = engine.Instantiate(*scene.coin, scene.coinsParent);
         flying.SetActive(true);
         flying.SetPosition(star->Position());
         flying.transform.localEulerAngles = {0, 0, 0};
@@ -42,20 +42,20 @@ void MainScript::CoinsPlus() {
     ButtonPressedSound(sound::kCoinEarn);
     const int balance = AddSaturating(b, 1);
     Prefs().SetInt("coins", balance);
-    if (chestText) chestText->SetText(std::to_string(balance));
+    if (scene.chestText) scene.chestText->SetText(std::to_string(balance));
 }
 
 void MainScript::StoreCoinsFly(int storeButton) {
     const int amount = coinBuyAmounts.at(static_cast<std::size_t>(storeButton));
-    SceneObject* from = storeCoinPositions.at(static_cast<std::size_t>(storeButton));
+    SceneObject* from = scene.storeCoinPositions.at(static_cast<std::size_t>(storeButton));
     const int b = Prefs().GetInt("coins");
     tempCoinCount = b;
     Prefs().SetInt("coins", AddSaturating(b, amount));  // the grant does not wait for the coins
-    if (!coin || !from) return;
+    if (!scene.coin || !from) return;
     Engine& engine = GetEngine();
     for (int i = 0; i < kStoreCoins; ++i) {
         const double t = 0.125 * i;
-        SceneObject& flying = engine.Instantiate(*coin, coinsParent);
+        SceneObject& flying = engine.Instantiate(*scene.coin, scene.coinsParent);
         flying.SetActive(true);
         flying.SetPosition(from->Position());
         flying.transform.localEulerAngles = {0, 0, 0};
@@ -72,7 +72,7 @@ void MainScript::StoreCoinsFly(int storeButton) {
 void MainScript::StoreCoinsPlus(int storeButton) {
     ButtonPressedSound(sound::kCoinEarn);
     tempCoinCount = AddSaturating(tempCoinCount, coinBuyAmounts.at(static_cast<std::size_t>(storeButton)) / 10);
-    if (storeChestText) storeChestText->SetText(std::to_string(tempCoinCount));
+    if (scene.storeChestText) scene.storeChestText->SetText(std::to_string(tempCoinCount));
 }
 
 }  // namespace mt

@@ -1,8 +1,9 @@
 #pragma once
 // Everything the scene holds for the game: the objects the controllers animate, the board
 // pools, the object templates, the colour tables and the layout numbers. BuildScene fills it;
-// the game layer reads it once, attaches its own components and copies the references into
-// its controllers' fields (the field names below are the controllers' own).
+// the game's controller holds it by reference (`MainScript::scene`) and reads every object
+// through it; the level reader, the daily challenge and the leaderboard screen are handed the
+// few objects of their own. The names below are the ones the controllers use.
 #include <array>
 #include <string>
 #include <vector>
@@ -88,7 +89,7 @@ struct SceneContent {
                                                   // board's frame, code 0.27, with a collider
     SceneObject* audioListener = nullptr;         // disabled by the game on device builds
 
-    // ---- MainScript: scene references ----
+    // ---- What the controller (MainScript) reads through `scene` ----
     std::vector<SceneObject*> allIcons;  // 15 icons (slot table in scene/README.md)
     std::string darkModeImage;           // sprite shown on allIcons[3]
     SceneObject* stageStars = nullptr;   // 7 star children (UIImage each), CanvasGroup on it

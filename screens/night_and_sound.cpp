@@ -27,21 +27,21 @@ void MainScript::NightMode() {
     isNightMode = !isNightMode;
     const int shade = isNightMode ? 255 : 0;
     const Color iconColour = Color::FromBytes(shade, shade, shade, 194);
-    for (std::size_t i = 0; i < icon_slot::kCount; ++i) TintSprite(allIcons.at(i), iconColour);
+    for (std::size_t i = 0; i < icon_slot::kCount; ++i) TintSprite(scene.allIcons.at(i), iconColour);
     for (Cell* cell : allBlocks) {
         if (BlockOf(cell).number == 0) ResetBlockColour(cell);
     }
-    TintSprite(dailyLBIcon, iconColour);
-    TintSprite(retryDailyButton, Color::FromBytes(shade, shade, shade, 200));
+    TintSprite(scene.dailyLBIcon, iconColour);
+    TintSprite(scene.retryDailyButton, Color::FromBytes(shade, shade, shade, 200));
     if (levelManager) levelManager->ChangePoolNightMode(isNightMode);
-    TintSprite(newBG, isNightMode ? newBGNightCol : newBGDayCol);
-    if (SceneObject* gradient = newBG ? newBG->FindChild("gradient") : nullptr) gradient->SetActive(isNightMode);
-    if (scoreText) {
+    TintSprite(scene.newBG, isNightMode ? newBGNightCol : newBGDayCol);
+    if (SceneObject* gradient = scene.newBG ? scene.newBG->FindChild("gradient") : nullptr) gradient->SetActive(isNightMode);
+    if (scene.scoreText) {
         // The theme changes the score's hue; whether it is shown (its alpha) stays as it was,
         // so the hidden score of the home screen does not appear over the caption.
-        const float alpha = scoreText->color.a;
-        scoreText->color = isNightMode ? scoreTextNightCol : scoreTextDayCol;
-        scoreText->color.a = alpha;
+        const float alpha = scene.scoreText->color.a;
+        scene.scoreText->color = isNightMode ? scene.scoreTextNightCol : scene.scoreTextDayCol;
+        scene.scoreText->color.a = alpha;
     }
     Prefs().SetInt("dmIsOn", isNightMode ? 1 : 0);
 }
@@ -50,12 +50,12 @@ void MainScript::SoundOnOff() {
     const bool wasOn = isSoundOn;
     isSoundOn = !isSoundOn;
     if (wasOn) {
-        if (soundOn) soundOn->SetActive(false);
-        if (soundOff) soundOff->SetActive(true);
+        if (scene.soundOn) scene.soundOn->SetActive(false);
+        if (scene.soundOff) scene.soundOff->SetActive(true);
         Prefs().SetInt("soundOff", 1);
     } else {
-        if (soundOff) soundOff->SetActive(false);
-        if (soundOn) soundOn->SetActive(true);
+        if (scene.soundOff) scene.soundOff->SetActive(false);
+        if (scene.soundOn) scene.soundOn->SetActive(true);
         ButtonPressedSound(sound::kButton);
         Prefs().SetInt("soundOff", 0);
     }

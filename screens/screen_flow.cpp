@@ -52,7 +52,7 @@ void MainScript::PlayBegins() {
     TweenEngine& core = GetEngine().TweenCore();
     hasLost = false;
     HideChest(false);
-    for (std::size_t i = icon_slot::kFirstHome; i <= icon_slot::kLastHome; ++i) IconTo(tw, allIcons.at(i), 0, 0.6, 0, 0.6);
+    for (std::size_t i = icon_slot::kFirstHome; i <= icon_slot::kLastHome; ++i) IconTo(tw, scene.allIcons.at(i), 0, 0.6, 0, 0.6);
 
     // The daily challenge keeps the play button a little longer while its board comes in.
     double shrinkTime = 0.6;
@@ -61,7 +61,7 @@ void MainScript::PlayBegins() {
         const int best = Prefs().GetInt(key);
         Log().Write(key);
         Log().Write(std::to_string(best));
-        if (highScoreText) highScoreText->SetText("<size=75%>Highscore<size=100%>\n" + std::to_string(best));
+        if (scene.highScoreText) scene.highScoreText->SetText("<size=75%>Highscore<size=100%>\n" + std::to_string(best));
         shrinkTime = 1.0;
     } else if (dailyChallenge && levelNumber >= dailyChallenge->dcAppearsLvl) {
         tw.Scale(dailyChallenge->Object(), 0, 0.2);
@@ -70,17 +70,17 @@ void MainScript::PlayBegins() {
     // The swipe hint is out of sight at 2.9 s of its loop: it waits there.
     core.Goto(tween_id::kSwipeHint, 2.9, false);
     core.Pause(tween_id::kSwipeHint);
-    if (SceneObject* divider = allIcons.at(icon_slot::kDivider)) tw.LocalMoveY(*divider, kDividerPlayY, 1.5);
-    IconTo(tw, allIcons.at(icon_slot::kLeaderboard), 0, 0.6, 0, 0.6);
-    if (highScoreText) {
-        tw.LocalMoveY(highScoreText->Object(), kCaptionPlayY, 1.0);
-        tw.Scale(highScoreText->Object(), 0.8f, 1.0);
+    if (SceneObject* divider = scene.allIcons.at(icon_slot::kDivider)) tw.LocalMoveY(*divider, kDividerPlayY, 1.5);
+    IconTo(tw, scene.allIcons.at(icon_slot::kLeaderboard), 0, 0.6, 0, 0.6);
+    if (scene.highScoreText) {
+        tw.LocalMoveY(scene.highScoreText->Object(), kCaptionPlayY, 1.0);
+        tw.Scale(scene.highScoreText->Object(), 0.8f, 1.0);
     }
-    FadeSprite(tw, playButton, 0, 0.6);
+    FadeSprite(tw, scene.playButton, 0, 0.6);
     core.Pause(tween_id::kPlayRing);
-    if (scoreText) scoreText->SetText(std::to_string(scores));
+    if (scene.scoreText) scene.scoreText->SetText(std::to_string(scores));
 
-    mt::Tween* shrink = playButton ? &tw.Scale(*playButton, 0, shrinkTime) : nullptr;
+    mt::Tween* shrink = scene.playButton ? &tw.Scale(*scene.playButton, 0, shrinkTime) : nullptr;
     OrWait(core, shrink, shrinkTime).OnComplete([this] { PlayBeginsAction(); });
 }
 
@@ -89,31 +89,31 @@ void MainScript::PlayBeginsAction() {
     TweenEngine& core = GetEngine().TweenCore();
     if (levelNumber > tutorialLevelsCount) {
         if (onDailyChallenge) {
-            IconTo(tw, dailyLBIcon, 0.7f, 0.2, 0.92f, 0.6);
+            IconTo(tw, scene.dailyLBIcon, 0.7f, 0.2, 0.92f, 0.6);
         } else if (levelNumber < kResetShownFromLevel) {
-            IconTo(tw, allIcons.at(icon_slot::kReset), 0, 0.1, 0, 0.1);
+            IconTo(tw, scene.allIcons.at(icon_slot::kReset), 0, 0.1, 0, 0.1);
         } else {
-            IconTo(tw, allIcons.at(icon_slot::kReset), 0.7f, 0.2, 0.45f, 0.6);
+            IconTo(tw, scene.allIcons.at(icon_slot::kReset), 0.7f, 0.2, 0.45f, 0.6);
         }
     }
 
     const float fill = targetScore != 0 ? static_cast<float>(scores) / static_cast<float>(targetScore) : 1.0f;
-    mt::Tween* fillTween = progressBar ? &tw.Fill(*progressBar, fill, 0.6) : nullptr;
+    mt::Tween* fillTween = scene.progressBar ? &tw.Fill(*scene.progressBar, fill, 0.6) : nullptr;
     OrWait(core, fillTween, 0.6).SetDelay(0.4).OnComplete([this] { PlayFullyLoaded(); });
-    if (progressTxt) progressTxt->SetText(std::to_string(targetScore));
+    if (scene.progressTxt) scene.progressTxt->SetText(std::to_string(targetScore));
 
     // The back icon, and with it the goal flag, undo and go: the way home hides all of them, so
     // every play brings them back in.
-    for (std::size_t i : {icon_slot::kBack, icon_slot::kGoal, icon_slot::kUndo, icon_slot::kGo}) IconTo(tw, allIcons.at(i), 0.73f, 0.2, 0.6f, 0.6);
+    for (std::size_t i : {icon_slot::kBack, icon_slot::kGoal, icon_slot::kUndo, icon_slot::kGo}) IconTo(tw, scene.allIcons.at(i), 0.73f, 0.2, 0.6f, 0.6);
 
-    if (playButton) playButton->SetActive(false);
+    if (scene.playButton) scene.playButton->SetActive(false);
     gameScreen = GameScreen::AtPlay;
     TurnAction(false);
 
     if (onDailyChallenge) {
-        if (scoreText) {
-            scoreText->Object().SetPosition(kDailyScorePosition);
-            tw.Fade(*scoreText, 1, 0.6);
+        if (scene.scoreText) {
+            scene.scoreText->Object().SetPosition(kDailyScorePosition);
+            tw.Fade(*scene.scoreText, 1, 0.6);
         }
         return;
     }
@@ -133,29 +133,29 @@ void MainScript::BackToMenu() {
         // the store. The routine calls BackToMenuAction when the daily board has gone home.
         GetEngine().StartRoutine(dailyChallenge->DailyChallengeReturn(), dailyChallenge);
         scores = Prefs().GetInt("scoreMem");
-        if (scoreText) tw.Fade(*scoreText, 0, 0.6);
-        IconTo(tw, dailyLBIcon, 0, 0.2, 0, 0.6);
+        if (scene.scoreText) tw.Fade(*scene.scoreText, 0, 0.6);
+        IconTo(tw, scene.dailyLBIcon, 0, 0.2, 0, 0.6);
     } else {
-        mt::Tween* fade = scoreText ? &tw.Fade(*scoreText, 0, 0.6) : nullptr;
+        mt::Tween* fade = scene.scoreText ? &tw.Fade(*scene.scoreText, 0, 0.6) : nullptr;
         OrWait(core, fade, 0.6).OnComplete([this] { BackToMenuAction(); });
         if (dailyChallenge) dailyChallenge->DailyChallengeAppear();
     }
     onDailyChallenge = false;
     gameScreen = GameScreen::Transitioning;
 
-    for (std::size_t i = icon_slot::kFirstPlay; i <= icon_slot::kLastPlay; ++i) IconTo(tw, allIcons.at(i), 0, 0.2, 0, 0.6);
+    for (std::size_t i = icon_slot::kFirstPlay; i <= icon_slot::kLastPlay; ++i) IconTo(tw, scene.allIcons.at(i), 0, 0.2, 0, 0.6);
     if (areYouSure) AreYouSure();
-    ScaleTo(tw, playButton, 0.7f, 0.2);
-    if (progressBarParent) tw.Fade(*progressBarParent, 0, 0.2);
-    ScaleTo(tw, targetNumberGO, 0, 0.2);
-    if (gameOverText) {
-        if (auto* label = gameOverText->GetComponentInChildren<TextLabel>()) tw.Fade(*label, 0, 0.2);
-        tw.Scale(*gameOverText, 0, 0.2);
+    ScaleTo(tw, scene.playButton, 0.7f, 0.2);
+    if (scene.progressBarParent) tw.Fade(*scene.progressBarParent, 0, 0.2);
+    ScaleTo(tw, scene.targetNumberGO, 0, 0.2);
+    if (scene.gameOverText) {
+        if (auto* label = scene.gameOverText->GetComponentInChildren<TextLabel>()) tw.Fade(*label, 0, 0.2);
+        tw.Scale(*scene.gameOverText, 0, 0.2);
     }
     core.Kill(tween_id::kRewardAd);
-    IconTo(tw, allIcons.at(icon_slot::kContinueOffer), 0, 0.2, 0, 0.2);
-    if (stageStars) {
-        if (auto* group = stageStars->GetComponent<CanvasGroup>()) tw.Fade(*group, 0, 0.2);
+    IconTo(tw, scene.allIcons.at(icon_slot::kContinueOffer), 0, 0.2, 0, 0.2);
+    if (scene.stageStars) {
+        if (auto* group = scene.stageStars->GetComponent<CanvasGroup>()) tw.Fade(*group, 0, 0.2);
     }
 }
 
@@ -163,21 +163,21 @@ void MainScript::BackToMenuAction() {
     SceneTweens& tw = Tween();
     TweenEngine& core = GetEngine().TweenCore();
     if (dailyChallenge && levelNumber >= dailyChallenge->dcAppearsLvl) tw.Scale(dailyChallenge->Object(), 1, 0.2);
-    if (progressBar) progressBar->fillAmount = 0;
-    for (std::size_t i = icon_slot::kFirstHome; i <= icon_slot::kLastHome; ++i) IconTo(tw, allIcons.at(i), 0.75f, 0.6, 0.75f, 0.6);
+    if (scene.progressBar) scene.progressBar->fillAmount = 0;
+    for (std::size_t i = icon_slot::kFirstHome; i <= icon_slot::kLastHome; ++i) IconTo(tw, scene.allIcons.at(i), 0.75f, 0.6, 0.75f, 0.6);
     ShowChest();
-    IconTo(tw, allIcons.at(icon_slot::kLeaderboard), 0.75f, 0.6, 1, 0.6);
-    if (SceneObject* divider = allIcons.at(icon_slot::kDivider)) tw.LocalMoveY(*divider, kDividerHomeY, 1.5);
-    if (highScoreText) {
-        tw.LocalMoveY(highScoreText->Object(), kCaptionHomeY, 1.0);
-        tw.Scale(highScoreText->Object(), 1, 1.0);
+    IconTo(tw, scene.allIcons.at(icon_slot::kLeaderboard), 0.75f, 0.6, 1, 0.6);
+    if (SceneObject* divider = scene.allIcons.at(icon_slot::kDivider)) tw.LocalMoveY(*divider, kDividerHomeY, 1.5);
+    if (scene.highScoreText) {
+        tw.LocalMoveY(scene.highScoreText->Object(), kCaptionHomeY, 1.0);
+        tw.Scale(scene.highScoreText->Object(), 1, 1.0);
     }
     core.Play(tween_id::kPlayRing);
 
-    SpriteRenderer* playSprite = playButton ? playButton->GetComponent<SpriteRenderer>() : nullptr;
+    SpriteRenderer* playSprite = scene.playButton ? scene.playButton->GetComponent<SpriteRenderer>() : nullptr;
     mt::Tween* fadeIn = playSprite ? &tw.Fade(*playSprite, 0.75f, 0.6) : nullptr;
     OrWait(core, fadeIn, 0.6).OnComplete([this] { BackToMenuComplete(); });
-    if (playButton) playButton->SetActive(true);
+    if (scene.playButton) scene.playButton->SetActive(true);
     initialise = true;
 }
 

@@ -51,7 +51,7 @@ void PutAtColumnTop(SceneObject& finger, std::size_t column) {
 }  // namespace
 
 void MainScript::TutorialHelp() {
-    SpriteRenderer* sprite = FingerSprite(finger);
+    SpriteRenderer* sprite = FingerSprite(scene.finger);
     if (!sprite) return;
     SceneTweens& tw = Tween();
     // A finger already on screen keeps the tween it has, so a second call stacks nothing.
@@ -59,14 +59,14 @@ void MainScript::TutorialHelp() {
     // the loop, so it cannot undo the fade-out.
     if (levelNumber == 0 && sprite->color.a < kFingerHiddenAlpha) {
         tw.Fade(*sprite, 1, kFingerFadeInTime).SetId(tween_id::kFingerLevel0);
-        tw.LocalMoveX(*finger, kLevel0SwipeEndX, kLevel0SwipeTime)
+        tw.LocalMoveX(*scene.finger, kLevel0SwipeEndX, kLevel0SwipeTime)
             .SetLoops(-1, LoopType::Restart)
             .SetDelay(kLevel0SwipeDelay)
             .SetId(tween_id::kFingerLevel0);
     }
     if (levelNumber == 2 && sprite->color.a < kFingerHiddenAlpha) {
         tw.Fade(*sprite, 1, kFingerFadeInTime).SetId(tween_id::kFingerLevel2And3);
-        tw.LocalPath(*finger,
+        tw.LocalPath(*scene.finger,
                      {{-1.8f, 0.66f, 0}, {0.24f, 0.66f, 0}, {0.24f, -1.32f, 0}, {2.25f, -1.32f, 0}},
                      kLevel2PathTime)
             .SetLoops(-1, LoopType::Restart)
@@ -74,8 +74,8 @@ void MainScript::TutorialHelp() {
     }
     if (levelNumber == 3 && sprite->color.a < kFingerHiddenAlpha) {
         tw.Fade(*sprite, 1, kFingerFadeInTime).SetId(tween_id::kFingerLevel2And3);
-        PutAtColumnTop(*finger, 0);
-        tw.LocalMoveY(*finger, kLevel3SwipeEndY, kLevel3SwipeTime)
+        PutAtColumnTop(*scene.finger, 0);
+        tw.LocalMoveY(*scene.finger, kLevel3SwipeEndY, kLevel3SwipeTime)
             .SetLoops(-1, LoopType::Restart)
             .OnStepComplete([this] { MoveFingerLevel3(); })
             .SetId(tween_id::kFingerLevel2And3);
@@ -83,8 +83,8 @@ void MainScript::TutorialHelp() {
 }
 
 void MainScript::MoveFingerLevel3() {
-    if (!finger) return;
-    const float x = finger->transform.localPosition.x;
+    if (!scene.finger) return;
+    const float x = scene.finger->transform.localPosition.x;
     std::size_t column = kLevel3ColumnTops.size();
     for (std::size_t i = 0; i < kLevel3ColumnTops.size(); ++i) {
         // The finger is only ever put on a column top, so its x matches one exactly.
@@ -98,15 +98,15 @@ void MainScript::MoveFingerLevel3() {
     // keeps its loop and goes down the new column from its next loop on.
     const std::size_t next = (column + 1) % kLevel3ColumnTops.size();
     if (!HasStartOn(startBlocks, 2 << next)) {
-        PutAtColumnTop(*finger, next);
+        PutAtColumnTop(*scene.finger, next);
         return;
     }
     const std::size_t afterNext = (next + 1) % kLevel3ColumnTops.size();
-    if (!HasStartOn(startBlocks, 2 << afterNext)) PutAtColumnTop(*finger, afterNext);
+    if (!HasStartOn(startBlocks, 2 << afterNext)) PutAtColumnTop(*scene.finger, afterNext);
 }
 
 void MainScript::EndTutorialHelp() {
-    SpriteRenderer* sprite = FingerSprite(finger);
+    SpriteRenderer* sprite = FingerSprite(scene.finger);
     if (!sprite) return;
     TweenEngine& core = GetEngine().TweenCore();
     const bool isShown = sprite->color.a > kFingerShownAlpha;
@@ -129,7 +129,7 @@ void MainScript::HowToPlay() {
     SceneTweens& tw = Tween();
     TweenEngine& core = GetEngine().TweenCore();
     auto fadeSquares = [&](float alpha, double seconds) {
-        for (SceneObject* square : howToSquares) {
+        for (SceneObject* square : scene.howToSquares) {
             auto* sprite = square ? square->GetComponent<SpriteRenderer>() : nullptr;
             if (sprite) tw.Fade(*sprite, alpha, seconds);
         }
@@ -137,7 +137,7 @@ void MainScript::HowToPlay() {
     auto text = [](SceneObject* object) {
         return object ? object->GetComponent<TextLabel>() : nullptr;
     };
-    UIImage* panelImage = howToPlayPanel ? howToPlayPanel->GetComponent<UIImage>() : nullptr;
+    UIImage* panelImage = scene.howToPlayPanel ? scene.howToPlayPanel->GetComponent<UIImage>() : nullptr;
     // Whichever way it goes, the last fade hands the targets back; without its object the wait
     // stands in, so the targets never stay locked.
     auto last = [&](mt::Tween* fade, double seconds) -> mt::Tween& {
@@ -146,24 +146,24 @@ void MainScript::HowToPlay() {
 
     if (wasOpen) {
         fadeSquares(0, 0.1);
-        if (TextLabel* t = text(howTo1)) tw.Fade(*t, 0, 0.1);
-        if (TextLabel* t = text(howTo2)) tw.Fade(*t, 0, 0.1);
+        if (TextLabel* t = text(scene.howTo1)) tw.Fade(*t, 0, 0.1);
+        if (TextLabel* t = text(scene.howTo2)) tw.Fade(*t, 0, 0.1);
         last(panelImage ? &tw.Fade(*panelImage, 0, 0.2) : nullptr, 0.2).OnComplete([this] {
             HowToPlayActive();
         });
         return;
     }
-    if (howToPlayPanel) howToPlayPanel->SetActive(true);
+    if (scene.howToPlayPanel) scene.howToPlayPanel->SetActive(true);
     if (panelImage) tw.Fade(*panelImage, 0.9f, 0.4);
-    if (TextLabel* t = text(howTo1)) tw.Fade(*t, 1, 0.7);
+    if (TextLabel* t = text(scene.howTo1)) tw.Fade(*t, 1, 0.7);
     fadeSquares(1, 0.7);
-    TextLabel* page2 = text(howTo2);
+    TextLabel* page2 = text(scene.howTo2);
     last(page2 ? &tw.Fade(*page2, 1, 0.7) : nullptr, 0.7).OnComplete([this] { HowToPlayActive(); });
 }
 
 void MainScript::HowToPlayActive() {
     if (!isHowToPlay) {
-        if (howToPlayPanel) howToPlayPanel->SetActive(false);
+        if (scene.howToPlayPanel) scene.howToPlayPanel->SetActive(false);
         canPressLeaderboard = true;
         if (dailyChallenge && levelNumber >= dailyChallenge->dcAppearsLvl) {
             Tween().Scale(dailyChallenge->Object(), 1, 0.05);

@@ -775,13 +775,13 @@ void StartSearch(MainScript& main) {
 }
 
 TextLabel* GameOverLabel(const MainScript& main) {
-    return main.gameOverText ? main.gameOverText->GetComponentInChildren<TextLabel>() : nullptr;
+    return main.scene.gameOverText ? main.scene.gameOverText->GetComponentInChildren<TextLabel>() : nullptr;
 }
 
 // The game-over text comes in: fade to 1 in 0.2 s, scale to 1 in 0.5 s.
 void ShowGameOverText(MainScript& main) {
     if (TextLabel* label = GameOverLabel(main)) main.Tween().Fade(*label, 1, 0.2);
-    if (main.gameOverText) main.Tween().Scale(*main.gameOverText, 1, 0.5);
+    if (main.scene.gameOverText) main.Tween().Scale(*main.scene.gameOverText, 1, 0.5);
 }
 
 void ShowIcon(MainScript& main, SceneObject* icon, double fadeSeconds, double scaleSeconds) {
@@ -878,10 +878,10 @@ void MainScript::YouLost() {
             CoinsFly();
             Prefs().SetInt("retryDC", 1);
         }
-        if (retryDailyButton) Tween().Scale(*retryDailyButton, 0.45f, 0.5);
+        if (scene.retryDailyButton) Tween().Scale(*scene.retryDailyButton, 0.45f, 0.5);
     } else {
-        ShowIcon(*this, allIcons.at(icon_slot::kReset), 0.2, 0.6);
-        SceneObject* offer = allIcons.at(icon_slot::kContinueOffer);
+        ShowIcon(*this, scene.allIcons.at(icon_slot::kReset), 0.2, 0.6);
+        SceneObject* offer = scene.allIcons.at(icon_slot::kContinueOffer);
         ShowIcon(*this, offer, 0.2, 0.2);
         if (offer) {
             // The continue offer pulses until a continue is granted or play ends.

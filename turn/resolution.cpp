@@ -61,8 +61,8 @@ std::vector<Vec3> LocalPoints(const std::vector<Cell*>& cells) {
 
 // The undo icon's sprite, if the scene has one in its slot.
 SpriteRenderer* UndoIconSprite(const MainScript& m) {
-    if (m.allIcons.size() <= icon_slot::kUndo) return nullptr;
-    SceneObject* icon = m.allIcons[icon_slot::kUndo];
+    if (m.scene.allIcons.size() <= icon_slot::kUndo) return nullptr;
+    SceneObject* icon = m.scene.allIcons[icon_slot::kUndo];
     return icon ? icon->GetComponent<SpriteRenderer>() : nullptr;
 }
 
@@ -104,7 +104,7 @@ void MainScript::ResetPathing(Cell* cell) {
     SceneObject* path = cell ? cell->FindChild("pathing") : nullptr;
     if (!path) return;
     if (auto* sprite = path->GetComponent<SpriteRenderer>()) {
-        HideTrail(*sprite, pathingCol);
+        HideTrail(*sprite, scene.pathingCol);
     } else {
         path->transform.localPosition = kHiddenTrailPosition;
     }
@@ -117,7 +117,7 @@ void MainScript::BlocksMove() {
     if (areYouSure) AreYouSure();
 
     // The tutorial finger leaves as the blocks move.
-    SpriteRenderer* fingerSprite = finger ? finger->GetComponent<SpriteRenderer>() : nullptr;
+    SpriteRenderer* fingerSprite = scene.finger ? scene.finger->GetComponent<SpriteRenderer>() : nullptr;
     const bool isFingerShown = fingerSprite && fingerSprite->color.a > 0.5f;
     if (levelNumber == 0 && isFingerShown) {
         tweens.Fade(*fingerSprite, 0, 0.1);
@@ -141,7 +141,7 @@ void MainScript::BlocksMove() {
         const blockScript& block = BlockOf(cell);
         lastTurnPositions.push_back(block.number);
         if (block.pathRend) {
-            HideTrail(*block.pathRend, pathingCol);
+            HideTrail(*block.pathRend, scene.pathingCol);
         } else {
             ResetPathing(cell);
         }
@@ -219,9 +219,9 @@ void MainScript::RemoveComboBlock(SceneObject* mover) {
     const int value = Doubled(mergeBlock.number);
 
     // The caption counts the combos of the whole turn; past the last caption the last repeats.
-    if (scoreText && floatingComboScore) {
-        const int c = scoreText->CharacterCount();
-        SceneObject& label = GetEngine().Instantiate(*floatingComboScore, &scoreText->Object());
+    if (scene.scoreText && scene.floatingComboScore) {
+        const int c = scene.scoreText->CharacterCount();
+        SceneObject& label = GetEngine().Instantiate(*scene.floatingComboScore, &scene.scoreText->Object());
         label.transform.localPosition = {-0.125f * static_cast<float>(c) - 1.7f, -0.15f, 0};
         std::string caption;
         if (!comboTexts.empty()) {
@@ -237,9 +237,9 @@ void MainScript::RemoveComboBlock(SceneObject* mover) {
     scores = AddSaturating(scores, 5LL * moverBlock.combo);
     ButtonPressedSound(sound::kBlockScored);
     ButtonPressedSound(sound::kComboScored);
-    if (scoreText) {
-        scoreText->SetText(std::to_string(scores));
-        scoreText->ForceLayout();
+    if (scene.scoreText) {
+        scene.scoreText->SetText(std::to_string(scores));
+        scene.scoreText->ForceLayout();
     }
     comboMultiplier += 1;
     moverBlock.combo += 1;
@@ -248,7 +248,7 @@ void MainScript::RemoveComboBlock(SceneObject* mover) {
     ResetBlockColour(merged);
     SetLabel(mergeBlock, "");
     moverBlock.score = AddSaturating(moverBlock.score, 2LL * value);
-    if (progressBar) Tween().Fill(*progressBar, Progress(scores, targetScore), kProgressSeconds);
+    if (scene.progressBar) Tween().Fill(*scene.progressBar, Progress(scores, targetScore), kProgressSeconds);
 }
 
 void MainScript::UpdateNewBlock(SceneObject* mover) {
@@ -270,12 +270,12 @@ void MainScript::UpdateNewBlock(SceneObject* mover) {
         endBlock.isFree = true;
     }
 
-    if (scoreText) {
-        scoreText->SetText(std::to_string(moverBlock.score));
+    if (scene.scoreText) {
+        scene.scoreText->SetText(std::to_string(moverBlock.score));
         // The count of the last layout: still the total on display.
-        const int c = scoreText->CharacterCount();
-        if (floatingScore) {
-            SceneObject& label = GetEngine().Instantiate(*floatingScore, &scoreText->Object());
+        const int c = scene.scoreText->CharacterCount();
+        if (scene.floatingScore) {
+            SceneObject& label = GetEngine().Instantiate(*scene.floatingScore, &scene.scoreText->Object());
             label.transform.localPosition = {0.25f * static_cast<float>(c) + 0.5f, 0, 0};
             if (auto* text = label.GetComponent<TextLabel>()) {
                 text->SetText("+" + std::to_string(moverBlock.score));
@@ -285,9 +285,9 @@ void MainScript::UpdateNewBlock(SceneObject* mover) {
 
     scores = AddSaturating(scores, moverBlock.score);
     ButtonPressedSound(sound::kBlockScored);
-    if (scoreText) {
-        scoreText->SetText(std::to_string(scores));
-        scoreText->ForceLayout();
+    if (scene.scoreText) {
+        scene.scoreText->SetText(std::to_string(scores));
+        scene.scoreText->ForceLayout();
     }
 
     auto it = std::find(tempMovers.begin(), tempMovers.end(), mover);
@@ -295,7 +295,7 @@ void MainScript::UpdateNewBlock(SceneObject* mover) {
     GetEngine().Destroy(mover);
     if (tempMovers.empty()) BlocksMoveAction();
 
-    if (progressBar) Tween().Fill(*progressBar, Progress(scores, targetScore), kProgressSeconds);
+    if (scene.progressBar) Tween().Fill(*scene.progressBar, Progress(scores, targetScore), kProgressSeconds);
 }
 
 void MainScript::BlocksMoveAction() {
@@ -306,8 +306,8 @@ void MainScript::BlocksMoveAction() {
             // A daily challenge has no stage target: a new best only shows.
             const int levelNum = dailyChallenge ? dailyChallenge->currentLevelNum : 0;
             const int best = Prefs().GetInt("dcHigh_" + std::to_string(levelNum));
-            if (scores > best && highScoreText) {
-                highScoreText->SetText("<size=75%>Highscore<size=100%>\n" + std::to_string(scores));
+            if (scores > best && scene.highScoreText) {
+                scene.highScoreText->SetText("<size=75%>Highscore<size=100%>\n" + std::to_string(scores));
             }
             TurnAction(false);
         } else if (scores < targetScore) {

@@ -68,7 +68,7 @@ void MainScript::UndoMoves(bool backToMenu) {
         // The last turn was played on another board (a level was completed since): there is
         // nothing to go back to, and the button says so.
         canUndo = false;
-        if (SpriteRenderer* icon = SpriteOf(allIcons.at(icon_slot::kUndo))) tw.Fade(*icon, 0.4f, 0.4);
+        if (SpriteRenderer* icon = SpriteOf(scene.allIcons.at(icon_slot::kUndo))) tw.Fade(*icon, 0.4f, 0.4);
         return;
     } else {
         for (Cell* cell : allBlocks) {
@@ -82,7 +82,7 @@ void MainScript::UndoMoves(bool backToMenu) {
             NumberLabel(cell).SetText("");
         }
         scores = lastTurnScore;
-        if (scoreText) scoreText->SetText(std::to_string(scores));
+        if (scene.scoreText) scene.scoreText->SetText(std::to_string(scores));
         for (std::size_t i = 0; i < allBlocks.size(); ++i) {
             const int number = lastTurnPositions[i];
             if (number <= 0) continue;
@@ -90,12 +90,12 @@ void MainScript::UndoMoves(bool backToMenu) {
             BlockOf(cell).number = number;
             TextLabel& label = NumberLabel(cell);
             label.SetText(std::to_string(number));
-            label.color = number > 4 ? numberTextLight : dayNumberCol;
+            label.color = number > 4 ? scene.numberTextLight : scene.dayNumberCol;
             PaintCell(cell, FillColour(number));
         }
     }
     canUndo = false;
-    if (SpriteRenderer* icon = SpriteOf(allIcons.at(icon_slot::kUndo))) tw.Fade(*icon, 0.4f, 0.4);
+    if (SpriteRenderer* icon = SpriteOf(scene.allIcons.at(icon_slot::kUndo))) tw.Fade(*icon, 0.4f, 0.4);
     startBlocks.clear();
     completedPaths.clear();
     for (auto& slot : allComboPaths) slot.clear();
@@ -103,9 +103,9 @@ void MainScript::UndoMoves(bool backToMenu) {
     // A path still under the finger goes too (its cells are free again above): the finger's
     // next moves draw nothing until it lifts.
     DropLivePath();
-    if (progressBar) {
+    if (scene.progressBar) {
         const float fill = targetScore != 0 ? static_cast<float>(scores) / static_cast<float>(targetScore) : 1.0f;
-        tw.Fill(*progressBar, fill, 0.3);
+        tw.Fill(*scene.progressBar, fill, 0.3);
     }
     // The board and the points went back a turn: so does the save.
     if (!backToMenu) SaveData();
@@ -175,7 +175,7 @@ Routine MainScript::ResetMap() {
     UndoMoves(true);
     EndTileSelection();  // the level is no longer lost: taps draw paths again
     GetEngine().TweenCore().Pause(tween_id::kProgressBar);
-    if (progressBarParent) tw.Scale(progressBarParent->Object(), 1, 0.15);
+    if (scene.progressBarParent) tw.Scale(scene.progressBarParent->Object(), 1, 0.15);
     for (Cell* cell : allBlocks) {
         blockScript& block = BlockOf(cell);
         ResetBlockColour(cell);
@@ -185,21 +185,21 @@ Routine MainScript::ResetMap() {
         block.isPathEnd = false;
         NumberLabel(cell).SetText("");
     }
-    HideGameOverText(tw, gameOverText);
+    HideGameOverText(tw, scene.gameOverText);
     ButtonPressedSound(sound::kReset);
     completedPaths.clear();
     for (auto& slot : allComboPaths) slot.clear();
     for (auto& slot : comboBlocks) slot.clear();
-    if (stageStars) {
-        for (SceneObject* star : stageStars->Children()) {
+    if (scene.stageStars) {
+        for (SceneObject* star : scene.stageStars->Children()) {
             if (auto* image = star ? star->GetComponent<UIImage>() : nullptr) tw.ColorTo(*image, kWhite, 0.2);
         }
     }
     scores = 0;
-    if (progressBar) tw.Fill(*progressBar, 0, 0.5);
+    if (scene.progressBar) tw.Fill(*scene.progressBar, 0, 0.5);
     comboMultiplier = 1;
-    if (progressTxt) progressTxt->SetText(std::to_string(targetScore));
-    if (scoreText) scoreText->SetText(std::to_string(scores));
+    if (scene.progressTxt) scene.progressTxt->SetText(std::to_string(targetScore));
+    if (scene.scoreText) scene.scoreText->SetText(std::to_string(scores));
     hasLost = false;
     isReset = true;
     isResetPending = false;
@@ -223,10 +223,10 @@ void MainScript::RewardedAdRemoveTiles() {
     // A board still without a path is lost again, through the search.
     BeginPF();
     if (!hasLost) {
-        HideGameOverText(tw, gameOverText);
-        IconTo(tw, allIcons.at(icon_slot::kContinueOffer), 0, 0, 0, 0);
+        HideGameOverText(tw, scene.gameOverText);
+        IconTo(tw, scene.allIcons.at(icon_slot::kContinueOffer), 0, 0, 0, 0);
     }
-    IconTo(tw, allIcons.at(icon_slot::kReset), 0.7f, 0.2, 0.45f, 0.6);
+    IconTo(tw, scene.allIcons.at(icon_slot::kReset), 0.7f, 0.2, 0.45f, 0.6);
     SaveData();
 }
 

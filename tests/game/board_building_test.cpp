@@ -13,7 +13,7 @@ class BoardBuilding : public GameFixture {
 protected:
     std::vector<SceneObject*> Stars() {
         std::vector<SceneObject*> out;
-        for (int i = 0; i < Main().stageStars->ChildCount(); ++i) out.push_back(Main().stageStars->Child(i));
+        for (int i = 0; i < Main().scene.stageStars->ChildCount(); ++i) out.push_back(Main().scene.stageStars->Child(i));
         return out;
     }
 };
@@ -24,15 +24,15 @@ TEST_F(BoardBuilding, TheLaunchBuildsTheStoredLevelAQuarterSecondAfterStart) {
     EXPECT_TRUE(Main().allBlocks.empty());
     Step();  // 0.25 s after the start frame
     EXPECT_EQ(Numbers(), (std::vector<int>{2, 0, 4, 0, 0, 0, 0, 2, 0, 2}));
-    EXPECT_EQ(Main().level->GetComponent<GridLayout>()->columns, 4);
-    EXPECT_EQ(Main().level->ChildCount(), 12);  // the two gaps are on the board too
+    EXPECT_EQ(Main().scene.level->GetComponent<GridLayout>()->columns, 4);
+    EXPECT_EQ(Main().scene.level->ChildCount(), 12);  // the two gaps are on the board too
     EXPECT_EQ(Levels().stages, 1);
     EXPECT_EQ(Main().targetScore, 300);
-    EXPECT_EQ(Main().progressTxt->Text(), "300");
+    EXPECT_EQ(Main().scene.progressTxt->Text(), "300");
     EXPECT_EQ(Main().levelNumber, 0);
-    EXPECT_EQ(Main().highScoreText->Text(), "<size=75%>Tutorial <size=100%>\n0");
+    EXPECT_EQ(Main().scene.highScoreText->Text(), "<size=75%>Tutorial <size=100%>\n0");
     // Gaps are hidden: no collider, invisible, flat for good.
-    SceneObject* gap = Main().level->Child(2);
+    SceneObject* gap = Main().scene.level->Child(2);
     EXPECT_FALSE(gap->GetComponent<BoxCollider2D>()->enabled);
     EXPECT_EQ(gap->GetComponent<SpriteRenderer>()->color.a, 0);
     // The playable cells grow from flat to 0.93 over 0.2 s.
@@ -41,8 +41,8 @@ TEST_F(BoardBuilding, TheLaunchBuildsTheStoredLevelAQuarterSecondAfterStart) {
     EXPECT_EQ(Main().allBlocks[0]->transform.localScale, (Vec3{0.93f, 0.93f, 0.93f}));
     EXPECT_EQ(gap->transform.localScale.y, 0);
     // Laid out in reading order, one unit apart, centred (4 columns: half units).
-    EXPECT_EQ(Main().level->Child(0)->transform.localPosition, (Vec3{-1.5f, 1, 0}));
-    EXPECT_EQ(Main().level->Child(11)->transform.localPosition, (Vec3{1.5f, -1, 0}));
+    EXPECT_EQ(Main().scene.level->Child(0)->transform.localPosition, (Vec3{-1.5f, 1, 0}));
+    EXPECT_EQ(Main().scene.level->Child(11)->transform.localPosition, (Vec3{1.5f, -1, 0}));
 }
 
 TEST_F(BoardBuilding, LevelNumbersPastTheDocumentCycleFromLevelSeven) {
@@ -53,7 +53,7 @@ TEST_F(BoardBuilding, LevelNumbersPastTheDocumentCycleFromLevelSeven) {
     EXPECT_EQ(Levels().levelNum, 7);
     EXPECT_EQ(Levels().stages, 2);
     EXPECT_EQ(Main().targetScore, 200);
-    EXPECT_EQ(Main().highScoreText->Text(), "<size=75%>Level <size=100%>\n12");
+    EXPECT_EQ(Main().scene.highScoreText->Text(), "<size=75%>Level <size=100%>\n12");
     EXPECT_EQ(Numbers(), (std::vector<int>{2, 0, 0, 2, 0, 0, 0}));
 }
 
@@ -96,10 +96,10 @@ TEST_F(BoardBuilding, TheBackgroundColourFollowsTheUnmappedLevelNumber) {
     prefs.SetInt("lvl", 12);
     LoadGame(TestDocument());
     RunSeconds(0.5);  // built at 0.25 s, then a 0.2 s colour tween
-    const auto& day = Main().dayBGCols;
+    const auto& day = Main().scene.dayBGCols;
     ASSERT_FALSE(day.empty());
     EXPECT_EQ(Main().newBGDayCol, day[12 % day.size()]);
-    EXPECT_EQ(Main().newBG->GetComponent<SpriteRenderer>()->color, day[12 % day.size()]);
+    EXPECT_EQ(Main().scene.newBG->GetComponent<SpriteRenderer>()->color, day[12 % day.size()]);
 }
 
 TEST_F(BoardBuilding, TheShippedDocumentBuildsEveryLevelWithinThePool) {
@@ -109,7 +109,7 @@ TEST_F(BoardBuilding, TheShippedDocumentBuildsEveryLevelWithinThePool) {
         Levels().levelNum = n;
         Levels().CreateLevel();
         EXPECT_FALSE(Main().allBlocks.empty()) << "level " << n;
-        EXPECT_EQ(Levels().pool->ChildCount() + Main().level->ChildCount(), 100) << "level " << n;
+        EXPECT_EQ(Levels().pool->ChildCount() + Main().scene.level->ChildCount(), 100) << "level " << n;
     }
     for (const auto& line : engine.Log().Take()) {
         EXPECT_EQ(line.find("failed"), std::string::npos) << line;

@@ -34,7 +34,7 @@ TEST_P(ColourRule, FillByLog2AndTextColourByValue) {
     EXPECT_EQ(cell->number, c.number);
     EXPECT_EQ(cell->numText->Text(), std::to_string(c.number));
     EXPECT_EQ(Fill(), Main().blockColours.at(static_cast<std::size_t>(c.colourIndex)));
-    EXPECT_EQ(cell->numText->color, c.isLightText ? Main().numberTextLight : Main().dayNumberCol);
+    EXPECT_EQ(cell->numText->color, c.isLightText ? Main().scene.numberTextLight : Main().scene.dayNumberCol);
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ColourRule,

@@ -53,7 +53,7 @@ TEST_F(StartUp, ConstantsTablesAndFlags) {
     EXPECT_TRUE(m.movingFinished && m.isSoundOn && m.canBuy && m.canPressHelp && m.canBuyCoins &&
                 m.canPressLeaderboard);
     EXPECT_FALSE(m.transitioning || m.isNightMode || m.hasLost || m.areYouSure || m.isReset);
-    EXPECT_EQ(m.rewadCoinsText->Text(), "3");
+    EXPECT_EQ(m.scene.rewadCoinsText->Text(), "3");
     // Fifteen sounds, loaded in index order.
     ASSERT_EQ(m.sounds.size(), 15u);
     EXPECT_EQ(sound.FileNameOf(m.sounds[0]), "button_gen.wav");
@@ -76,10 +76,10 @@ TEST_F(StartUp, ALaunchWithTheCurrentDataLayoutOverwritesNothing) {
     EXPECT_EQ(prefs.GetInt("coins"), 37);
     EXPECT_EQ(prefs.GetInt("dcLevelNum"), 3);
     EXPECT_EQ(prefs.GetInt("dcHigh_4"), 990);
-    EXPECT_EQ(Main().chestText->Text(), "37");  // before any board is built
+    EXPECT_EQ(Main().scene.chestText->Text(), "37");  // before any board is built
     EXPECT_EQ(Main().levelNumber, 12);
     // Right after start-up the caption still reads the tutorial form with 0.
-    EXPECT_EQ(Main().highScoreText->Text(), "<size=75%>Tutorial <size=100%>\n0");
+    EXPECT_EQ(Main().scene.highScoreText->Text(), "<size=75%>Tutorial <size=100%>\n0");
 }
 
 TEST_F(StartUp, TheEditorHasNoLeaderboardsAndNoGameServices) {

@@ -104,12 +104,12 @@ TEST_F(Dispatch, OnlyACodeNoRowTestsFiresItsOwnButton) {
 
 TEST_F(Dispatch, TheCartAndThePopupsOpenTheCoinStoreWhosePacksPayOnce) {
     prefs.SetInt("coins", 5);
-    SceneObject* store = Main().popupBuyCoins;
+    SceneObject* store = Main().scene.popupBuyCoins;
     // The cart: no row speaks for its code, so its own button opens the store.
-    TapOn(Main().allIcons.at(0));
+    TapOn(Main().scene.allIcons.at(0));
     RunSeconds(0.25);
     EXPECT_EQ(store->transform.localScale.x, 1);
-    EXPECT_EQ(Main().storeChestText->Text(), "5");
+    EXPECT_EQ(Main().scene.storeChestText->Text(), "5");
     // A pack pays at once; a second pack is locked for the rest of the run, and a row's code
     // never fires its button by the way round, even when the row's lock holds it back.
     TapOn(ByCode(0.773f, 3));
@@ -117,24 +117,24 @@ TEST_F(Dispatch, TheCartAndThePopupsOpenTheCoinStoreWhosePacksPayOnce) {
     TapOn(ByCode(0.772f, 3));
     RunSeconds(2);
     EXPECT_EQ(prefs.GetInt("coins"), 205);
-    EXPECT_EQ(Main().storeChestText->Text(), "205");  // counted up coin by coin
+    EXPECT_EQ(Main().scene.storeChestText->Text(), "205");  // counted up coin by coin
     // Its close button shuts it and brings the chest's balance up to date.
     TapOn(ChildByCode(store, 0.43f, 2));
     RunSeconds(0.2);
     EXPECT_LT(store->transform.localScale.x, 0.1f);
-    EXPECT_EQ(Main().chestText->Text(), "205");
+    EXPECT_EQ(Main().scene.chestText->Text(), "205");
 
     // The continue popup's "Coin store" steps it aside for the store.
     Main().gameScreen = GameScreen::AtPlay;
-    Open(Main().popupContinue);
+    Open(Main().scene.popupContinue);
     SceneObject* opener = nullptr;
-    for (SceneObject* o : Main().popupContinue->Children()) {
+    for (SceneObject* o : Main().scene.popupContinue->Children()) {
         if (o->name == "openStoreButton") opener = o;
     }
     TapOn(opener);
     RunSeconds(0.25);
     EXPECT_EQ(store->transform.localScale.x, 1);
-    EXPECT_FALSE(Main().popupContinue->ActiveSelf());
+    EXPECT_FALSE(Main().scene.popupContinue->ActiveSelf());
     EXPECT_FALSE(HasFailures());
 }
 
@@ -172,55 +172,55 @@ TEST_F(Dispatch, PopupRowsOpenPayAndClose) {
     offer->transform.localScale = {1, 1, 1};
     TapOn(offer);
     RunSeconds(0.25);
-    EXPECT_EQ(Main().popupContinue->transform.localScale.x, 1);
-    EXPECT_EQ(Main().continueChestText->Text(), "9");
+    EXPECT_EQ(Main().scene.popupContinue->transform.localScale.x, 1);
+    EXPECT_EQ(Main().scene.continueChestText->Text(), "9");
     // Row 13: close.
     TapOn(ByCode(0.43f, 2));
     RunSeconds(0.2);
-    EXPECT_LT(Main().popupContinue->transform.localScale.x, 0.1f);
+    EXPECT_LT(Main().scene.popupContinue->transform.localScale.x, 0.1f);
     // Row 17: the daily retry offer; row 18: pay 8; row 19: close.
-    Main().retryDailyButton->SetActive(true);
-    Main().retryDailyButton->transform.localScale = {1, 1, 1};
-    TapOn(Main().retryDailyButton);
+    Main().scene.retryDailyButton->SetActive(true);
+    Main().scene.retryDailyButton->transform.localScale = {1, 1, 1};
+    TapOn(Main().scene.retryDailyButton);
     RunSeconds(0.25);
-    EXPECT_EQ(Main().retryDCPopup->transform.localScale.x, 1);
-    EXPECT_EQ(Main().dcRetryChestText->Text(), "9");
+    EXPECT_EQ(Main().scene.retryDCPopup->transform.localScale.x, 1);
+    EXPECT_EQ(Main().scene.dcRetryChestText->Text(), "9");
     Main().movingFinished = false;  // a turn resolves: the retry waits for it
     TapOn(ByCode(0.81f, 2));
     EXPECT_EQ(prefs.GetInt("coins"), 9);
     Main().movingFinished = true;
     TapOn(ByCode(0.81f, 2));
     EXPECT_EQ(prefs.GetInt("coins"), 1);
-    EXPECT_EQ(Main().dcRetryChestText->Text(), "9");  // the balance before paying
+    EXPECT_EQ(Main().scene.dcRetryChestText->Text(), "9");  // the balance before paying
     RunSeconds(0.35);
-    EXPECT_LT(Main().retryDCPopup->transform.localScale.x, 0.1f);
+    EXPECT_LT(Main().scene.retryDCPopup->transform.localScale.x, 0.1f);
     RunSeconds(2);  // the retried challenge begins: taps count again from then on
-    Open(Main().retryDCPopup);
+    Open(Main().scene.retryDCPopup);
     TapOn(ByCode(0.81f, 2));  // one coin left: the chest shakes, nothing is paid
     EXPECT_EQ(prefs.GetInt("coins"), 1);
     TapOn(ByCode(0.82f, 2));
     RunSeconds(0.35);
-    EXPECT_LT(Main().retryDCPopup->transform.localScale.x, 0.1f);
+    EXPECT_LT(Main().scene.retryDCPopup->transform.localScale.x, 0.1f);
 }
 
 TEST_F(Dispatch, PrivacySkipRatingAndQuickBuy) {
-    Main().howToPlayPanel->SetActive(true);
-    Main().howToPlayPanel->transform.localScale = {1, 1, 1};
+    Main().scene.howToPlayPanel->SetActive(true);
+    Main().scene.howToPlayPanel->transform.localScale = {1, 1, 1};
     SceneObject* privacy = ByCode(7, 0);
     privacy->SetActive(true);
     TapOn(privacy);
     EXPECT_EQ(app.OpenedUrls(), (std::vector<std::string>{Main().settings.privacyPolicyUrl}));
-    Main().howToPlayPanel->transform.localScale = {0, 0, 0};
+    Main().scene.howToPlayPanel->transform.localScale = {0, 0, 0};
 
-    Open(Main().ratePopup);
+    Open(Main().scene.ratePopup);
     TapOn(ByCode(0.72f, 2));
     EXPECT_TRUE(Logged("SKIP RATING"));
     RunSeconds(0.2);
-    EXPECT_LT(Main().ratePopup->transform.localScale.x, 0.1f);
+    EXPECT_LT(Main().scene.ratePopup->transform.localScale.x, 0.1f);
 
-    Open(Main().popupContinue);
+    Open(Main().scene.popupContinue);
     int invoked = 0;
-    Main().purchaseButtons.at(2)->AddListener([&] { ++invoked; });
+    Main().scene.purchaseButtons.at(2)->AddListener([&] { ++invoked; });
     TapOn(ByCode(0.6f, 1));
     EXPECT_EQ(invoked, 1);
     EXPECT_FALSE(Main().canBuy);
@@ -233,11 +233,11 @@ TEST_F(Dispatch, HelpAndLeaderboardRespectTheirLocks) {
     SceneObject* daily = &game->Daily().Object();
     daily->transform.localScale = {1, 1, 1};
     Main().canPressHelp = false;
-    TapOn(Main().allIcons.at(4));
+    TapOn(Main().scene.allIcons.at(4));
     RunSeconds(0.05);
     EXPECT_EQ(daily->transform.localScale.x, 1);  // locked: nothing
     Main().canPressHelp = true;
-    TapOn(Main().allIcons.at(4));
+    TapOn(Main().scene.allIcons.at(4));
     RunSeconds(0.05);
     EXPECT_EQ(daily->transform.localScale.x, 0);  // the miniature board makes way for the panel
 }
@@ -254,35 +254,35 @@ TEST_F(Dispatch, TheBackTargetDuringPlaySavesAndLeaves) {
 }
 
 TEST_F(Dispatch, PlayOnTheHomeScreenStartsTheTransition) {
-    Main().playButton->SetActive(true);
-    TapOn(Main().playButton);
-    EXPECT_TRUE(Logged("HIT: " + Main().playButton->name));
+    Main().scene.playButton->SetActive(true);
+    TapOn(Main().scene.playButton);
+    EXPECT_TRUE(Logged("HIT: " + Main().scene.playButton->name));
     EXPECT_TRUE(Main().transitioning);
     EXPECT_FALSE(Main().hasLost);
 }
 
 TEST_F(Dispatch, TheRayBlockerSwallowsTapsBehindAnOpenPopup) {
-    Open(Main().popupContinue);
+    Open(Main().scene.popupContinue);
     Tap({0, -9.5f});  // far from the popup's buttons, over the blocker
     EXPECT_TRUE(Logged("RAY BLOCKER!"));
 }
 
 TEST_F(Dispatch, CoinPacksWorkOncePerRun) {
-    Open(Main().popupBuyCoins);
+    Open(Main().scene.popupBuyCoins);
     int invoked = 0;
-    Main().purchaseButtons.at(1)->AddListener([&] { ++invoked; });
-    Main().purchaseButtons.at(1)->Object().SetActive(true);
-    TapOn(&Main().purchaseButtons.at(1)->Object());
+    Main().scene.purchaseButtons.at(1)->AddListener([&] { ++invoked; });
+    Main().scene.purchaseButtons.at(1)->Object().SetActive(true);
+    TapOn(&Main().scene.purchaseButtons.at(1)->Object());
     EXPECT_EQ(invoked, 1);
     EXPECT_TRUE(Logged("BUTTON #0"));
     EXPECT_FALSE(Main().canBuyCoins);
-    TapOn(&Main().purchaseButtons.at(1)->Object());
+    TapOn(&Main().scene.purchaseButtons.at(1)->Object());
     EXPECT_EQ(invoked, 1);
 }
 
 TEST_F(Dispatch, TheContinueCostsThreeCoinsAndTooFewShakeTheChest) {
     Main().gameScreen = GameScreen::AtPlay;
-    Open(Main().popupContinue);
+    Open(Main().scene.popupContinue);
     prefs.SetInt("coins", 2);
     SceneObject* buy = nullptr;
     for (SceneObject* o : engine.Objects()) {
@@ -295,7 +295,7 @@ TEST_F(Dispatch, TheContinueCostsThreeCoinsAndTooFewShakeTheChest) {
     TapOn(buy);
     EXPECT_TRUE(Main().rewardedAd);
     RunSeconds(0.2);
-    EXPECT_LT(Main().popupContinue->transform.localScale.x, 0.1f);
+    EXPECT_LT(Main().scene.popupContinue->transform.localScale.x, 0.1f);
     // It is paid when its two tiles go, in the frame that saves the board without them: a kill
     // before the player has chosen them costs nothing.
     EXPECT_EQ(prefs.GetInt("coins"), 3);
@@ -306,30 +306,30 @@ TEST_F(Dispatch, TheContinueCostsThreeCoinsAndTooFewShakeTheChest) {
 }
 
 TEST_F(Dispatch, RateThenCloseBuildsTheNextBoard) {
-    Open(Main().ratePopup);
+    Open(Main().scene.ratePopup);
     SceneObject* rate = nullptr;
     for (SceneObject* o : engine.Objects()) {
         if (std::lrint(o->transform.localPosition.z * 100) == 71 && o->GetComponent<BoxCollider2D>()) rate = o;
     }
     TapOn(rate);
     EXPECT_TRUE(Main().rateClicked);
-    EXPECT_EQ(Main().rateText->Text(), "\n\n\n\n\nThank you!");
-    EXPECT_EQ(Main().ratePopup->transform.localScale.x, 1);  // stays open
+    EXPECT_EQ(Main().scene.rateText->Text(), "\n\n\n\n\nThank you!");
+    EXPECT_EQ(Main().scene.ratePopup->transform.localScale.x, 1);  // stays open
     Levels().stageTimes.clear();
     Levels().isLevelChanging = true;  // the level routine waits for the popup
     TapOn(rate);
     TapOn(rate);  // a second tap while it closes builds nothing more
     RunSeconds(0.25);
-    EXPECT_LT(Main().ratePopup->transform.localScale.x, 0.1f);
+    EXPECT_LT(Main().scene.ratePopup->transform.localScale.x, 0.1f);
     EXPECT_EQ(Levels().stageTimes.size(), 1u);  // the board was built again, once
     EXPECT_FALSE(Levels().isLevelChanging);
 }
 
 TEST_F(Dispatch, EscapeActsOnlyWithEveryPopupClosed) {
-    Open(Main().ratePopup);
+    Open(Main().scene.ratePopup);
     PressKey(Key::Escape);
     EXPECT_EQ(app.QuitRequests(), 0);
-    Main().ratePopup->transform.localScale = {0, 0, 0};
+    Main().scene.ratePopup->transform.localScale = {0, 0, 0};
     PressKey(Key::Escape);
     EXPECT_EQ(app.QuitRequests(), 1);
     EXPECT_TRUE(Logged("QUITTING!"));
@@ -353,14 +353,14 @@ TEST_F(Dispatch, GoShowsTheNoticeOnAFullBoardThenResolvesOnTheNextTap) {
     Path({9, 8, 7});
     ASSERT_EQ(Main().completedPaths.size(), 1u);
     Main().fillCount = static_cast<int>(Main().allBlocks.size());
-    SceneObject* go = Main().allIcons.at(9);
+    SceneObject* go = Main().scene.allIcons.at(9);
     go->SetActive(true);
     go->transform.localScale = {1, 1, 1};
     TapOn(go);
     EXPECT_TRUE(Main().areYouSure);
-    EXPECT_EQ(Main().areYouSureText->Text(), "Are you sure?");
+    EXPECT_EQ(Main().scene.areYouSureText->Text(), "Are you sure?");
     RunSeconds(0.25);
-    EXPECT_FLOAT_EQ(Main().areYouSureText->color.a, 0.8f);
+    EXPECT_FLOAT_EQ(Main().scene.areYouSureText->color.a, 0.8f);
     EXPECT_EQ(Main().completedPaths.size(), 1u);
     TapOn(go);  // confirms: the paths resolve, the notice goes
     EXPECT_FALSE(Main().areYouSure);

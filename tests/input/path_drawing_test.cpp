@@ -11,7 +11,7 @@ class PathDrawing : public PlayFixture {};
 TEST_F(PathDrawing, ATapOnALoneBlockThenALiftCommitsNothing) {
     Down(0);
     EXPECT_EQ(Main().pathNumber, 2);
-    EXPECT_EQ(Fill(0), Main().pathingCol);
+    EXPECT_EQ(Fill(0), Main().scene.pathingCol);
     TouchUp();
     EXPECT_TRUE(Main().completedPaths.empty());
     EXPECT_TRUE(Main().livePath.empty());
@@ -28,9 +28,9 @@ TEST_F(PathDrawing, ATwoToTwoPathThroughEmptyCellsIsCommittedWhole) {
     EXPECT_TRUE(BlockOf(At(0)).isPathStart);
     EXPECT_TRUE(BlockOf(At(9)).isPathEnd);
     for (int i : {0, 1, 4, 5, 8, 9}) {
-        EXPECT_EQ(Fill(i), Main().completedPathCol) << i;
+        EXPECT_EQ(Fill(i), Main().scene.completedPathCol) << i;
         EXPECT_FALSE(BlockOf(At(i)).isFree) << i;
-        EXPECT_EQ(Main().ConnectorOf(At(i))->color, Main().completedPathCol) << i;
+        EXPECT_EQ(Main().ConnectorOf(At(i))->color, Main().scene.completedPathCol) << i;
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(PathDrawing, SelectingTilesAfterABoughtContinue) {
     Down(0);
     TouchUp();
     EXPECT_EQ(Indices(Main().changeTiles), (std::vector<int>{0}));
-    EXPECT_EQ(Fill(0), Main().pathingCol);
+    EXPECT_EQ(Fill(0), Main().scene.pathingCol);
     Down(0);  // again: deselected
     TouchUp();
     EXPECT_TRUE(Main().changeTiles.empty());

@@ -277,10 +277,10 @@ std::vector<std::string> Player::ContextCodes() const {
     const MainScript* m = M();
     if (!m) return kAllCodes;
     if (m->leaderboardScreen && m->leaderboardScreen->IsOpen()) return kLeaderboardCodes;
-    if (IsUp(m->popupBuyCoins)) return kStoreCodes;
-    if (IsUp(m->popupContinue)) return kContinueCodes;
-    if (IsUp(m->retryDCPopup)) return kRetryCodes;
-    if (IsUp(m->ratePopup)) return kRateCodes;
+    if (IsUp(m->scene.popupBuyCoins)) return kStoreCodes;
+    if (IsUp(m->scene.popupContinue)) return kContinueCodes;
+    if (IsUp(m->scene.retryDCPopup)) return kRetryCodes;
+    if (IsUp(m->scene.ratePopup)) return kRateCodes;
     if (m->isHowToPlay) return kHelpCodes;
     if (m->gameScreen == GameScreen::AtHome) return kHomeCodes;
     if (m->gameScreen == GameScreen::AtPlay) return kPlayCodes;
@@ -473,7 +473,7 @@ bool Player::Wait() {
 }
 
 bool Player::WaitForTurn() {
-    for (int i = 0; i < 40 && M() && !M()->movingFinished && !IsUp(M()->ratePopup); ++i) {
+    for (int i = 0; i < 40 && M() && !M()->movingFinished && !IsUp(M()->scene.ratePopup); ++i) {
         if (!Emit("run 0.5")) return false;
     }
     return true;
@@ -514,10 +514,10 @@ bool Player::GoodEvent() {
     if (!m) return Wait();
     if (m->leaderboardScreen && m->leaderboardScreen->IsOpen()) return Tap("0.44");
     const int coins = watcher_->Sim().Prefs().GetInt("coins");
-    if (IsUp(m->popupBuyCoins)) return Tap(Chance(0.3) ? "0.771" : "0.43");
-    if (IsUp(m->popupContinue)) return Tap(coins >= 3 ? "0.41" : "0.43");
-    if (IsUp(m->retryDCPopup)) return Tap(coins >= 8 ? "0.81" : "0.82");
-    if (IsUp(m->ratePopup)) return Tap(Chance(0.5) ? "0.72" : "0.71");
+    if (IsUp(m->scene.popupBuyCoins)) return Tap(Chance(0.3) ? "0.771" : "0.43");
+    if (IsUp(m->scene.popupContinue)) return Tap(coins >= 3 ? "0.41" : "0.43");
+    if (IsUp(m->scene.retryDCPopup)) return Tap(coins >= 8 ? "0.81" : "0.82");
+    if (IsUp(m->scene.ratePopup)) return Tap(Chance(0.5) ? "0.72" : "0.71");
     if (m->isHowToPlay) return Tap("4");
     switch (m->gameScreen) {
         case GameScreen::AtHome: {

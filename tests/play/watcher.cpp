@@ -215,7 +215,7 @@ void Watcher::CheckFrame(MainScript& main) {
     now.movers = m.tempMovers.size();
     now.canUndo = shown.canUndo;
     now.hasLost = shown.hasLost;
-    now.isRatePopupUp = IsUp(m.ratePopup);
+    now.isRatePopupUp = IsUp(m.scene.ratePopup);
     now.scores = shown.scores;
     now.stage = shown.currentStage;
     now.level = shown.levelNumber;
@@ -414,10 +414,10 @@ void Watcher::CheckRestore() {
             if (n != store.at(key)) return FailCell("restored daily board differs", i, n, store.at(key));
         }
     }
-    if (!launch.isCoinsChanged && m.chestText) {
+    if (!launch.isCoinsChanged && m.scene.chestText) {
         const std::string coins = std::to_string(Stored(store, "coins"));
-        if (m.chestText->Text() != coins) {
-            return Fail("restored coins differ", "chest shows " + m.chestText->Text() + ", stored " + coins);
+        if (m.scene.chestText->Text() != coins) {
+            return Fail("restored coins differ", "chest shows " + m.scene.chestText->Text() + ", stored " + coins);
         }
     }
     if (m.isNightMode != (Stored(store, "dmIsOn") == 1)) {

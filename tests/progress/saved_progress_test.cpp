@@ -36,7 +36,7 @@ TEST_F(SavedProgress, ASavedLevelBoardAndScoreComeBack) {
     LoadGame();
     RunSeconds(0.3);
     EXPECT_EQ(Main().scores, 140);
-    EXPECT_EQ(Main().scoreText->Text(), "140");
+    EXPECT_EQ(Main().scene.scoreText->Text(), "140");
     const auto board = Numbers();
     ASSERT_GE(board.size(), 7u);
     EXPECT_EQ(board[1], 64);
@@ -45,7 +45,7 @@ TEST_F(SavedProgress, ASavedLevelBoardAndScoreComeBack) {
     blockScript& b = Block(1);
     EXPECT_EQ(b.numText->Text(), "64");
     EXPECT_EQ(b.mainRend->color, Main().FillColour(64));
-    EXPECT_EQ(b.numText->color, Main().numberTextLight);
+    EXPECT_EQ(b.numText->color, Main().scene.numberTextLight);
 }
 
 TEST_F(SavedProgress, ASurplusPastTheNextTargetComesBackWhole) {
@@ -73,7 +73,7 @@ TEST_P(SavedProgressNotRestored, AnOldDataLayoutOrAZeroScoreLeavesTheBoardAsBuil
     RunSeconds(0.3);
     EXPECT_EQ(Main().scores, 0);
     EXPECT_NE(Numbers().at(1), 64);
-    EXPECT_EQ(Main().scoreText->Text(), "0");
+    EXPECT_EQ(Main().scene.scoreText->Text(), "0");
     EXPECT_EQ(Main().gameScreen, GameScreen::AtHome);
 }
 
@@ -210,7 +210,7 @@ TEST_F(SavedProgress, CountersStopAtTheLargestIntInsteadOfWrappingRound) {
     EXPECT_EQ(prefs.GetInt("coins"), kMax);
     Main().StoreCoinsFly(3);
     EXPECT_EQ(prefs.GetInt("coins"), kMax);
-    EXPECT_EQ(Main().chestText->Text(), std::to_string(kMax));
+    EXPECT_EQ(Main().scene.chestText->Text(), std::to_string(kMax));
     EXPECT_FALSE(HasFailures());
 }
 

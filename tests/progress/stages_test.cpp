@@ -42,10 +42,10 @@ TEST_F(Stages, TheSurplusOfAStageCarriesIntoTheNext) {
     Step();                         // 0.3 s after the stage was reached
     EXPECT_EQ(Main().scores, 60);
     EXPECT_EQ(Main().targetScore, 400);
-    EXPECT_EQ(Main().scoreText->Text(), "60");
-    EXPECT_EQ(Main().progressTxt->Text(), "400");
+    EXPECT_EQ(Main().scene.scoreText->Text(), "60");
+    EXPECT_EQ(Main().scene.progressTxt->Text(), "400");
     RunSeconds(0.45);  // the bar follows after 0.1 s, over 0.3 s
-    EXPECT_FLOAT_EQ(Main().progressBar->fillAmount, 60.0f / 400.0f);
+    EXPECT_FLOAT_EQ(Main().scene.progressBar->fillAmount, 60.0f / 400.0f);
 }
 
 struct Timeline {
@@ -85,18 +85,18 @@ TEST_F(Stages, TheRatePopupComesOnceFromLevelThirty) {
     Levels().NextStage();  // level 30 begins: the popup instead of the board
     RunSeconds(4.5);
     EXPECT_EQ(prefs.GetInt("rated"), 1);
-    EXPECT_TRUE(Main().ratePopup->ActiveSelf());
-    EXPECT_EQ(Main().ratePopup->transform.localScale.x, 1);
-    EXPECT_EQ(Main().rateText2->Text(), "Congrats!\nLevel 29 completed");
+    EXPECT_TRUE(Main().scene.ratePopup->ActiveSelf());
+    EXPECT_EQ(Main().scene.ratePopup->transform.localScale.x, 1);
+    EXPECT_EQ(Main().scene.rateText2->Text(), "Congrats!\nLevel 29 completed");
     EXPECT_EQ(Main().allBlocks, built_);  // no new board until the popup closes
     // The next completion builds its board as usual.
     Levels().CreateLevel();
     Levels().currentStage = Levels().stages - 1;
     built_ = Main().allBlocks;
-    Main().rateText2->SetText("");
+    Main().scene.rateText2->SetText("");
     Levels().NextStage();
     EXPECT_GT(FramesUntilNextBoard(400), 0);
-    EXPECT_EQ(Main().rateText2->Text(), "");
+    EXPECT_EQ(Main().scene.rateText2->Text(), "");
 }
 
 TEST_F(Stages, TheStageClockWaitsForPointsPastLevelNine) {

@@ -547,7 +547,7 @@ TEST_F(GamePictures, HomeScreen) {
     Render();
     EXPECT_TRUE(canvas.WritePng((ShotDirectory() / "home.png").string()));
     // The day background at the top, the accent play disc in the middle.
-    EXPECT_TRUE(Near(At({0, 6.5f}), Main().dayBGCols.at(0), 0.03f)) << Describe(At({0, 6.5f}));
+    EXPECT_TRUE(Near(At({0, 6.5f}), Main().scene.dayBGCols.at(0), 0.03f)) << Describe(At({0, 6.5f}));
     const Color play = At({0, 0.2f + 0.8f});
     EXPECT_GT(play.r, play.b + 0.2f) << Describe(play);
 }
@@ -621,7 +621,7 @@ TEST_F(GamePictures, ContinuePopupDimsTheScreenBehindIt) {
     Render();
     EXPECT_TRUE(canvas.WritePng((ShotDirectory() / "popup.png").string()));
     const Color dimmed = At({0, -9.5f});  // the background under the blocker
-    const Color bg = Main().dayBGCols.at(0);
+    const Color bg = Main().scene.dayBGCols.at(0);
     EXPECT_LT(dimmed.r, bg.r * 0.7f) << Describe(dimmed);
     EXPECT_TRUE(Near(At({-3.5f, 0.5f}), Color::FromBytes(0xFF, 0xFB, 0xF5), 0.02f)) << "the panel";
 }

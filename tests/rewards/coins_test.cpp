@@ -13,7 +13,7 @@ protected:
         LoadGame(TestLevelDocument());
         RunSeconds(0.5);
     }
-    int CoinsInFlight() { return Main().coinsParent->ChildCount(); }
+    int CoinsInFlight() { return Main().scene.coinsParent->ChildCount(); }
 };
 
 TEST_F(Coins, AnAwardPaysOneCoinAsEachArrives) {
@@ -25,7 +25,7 @@ TEST_F(Coins, AnAwardPaysOneCoinAsEachArrives) {
     EXPECT_EQ(prefs.GetInt("coins"), 6);
     RunSeconds(0.4);
     EXPECT_EQ(prefs.GetInt("coins"), 8);
-    EXPECT_EQ(Main().chestText->Text(), "8");
+    EXPECT_EQ(Main().scene.chestText->Text(), "8");
     RunSeconds(1.0);
     EXPECT_EQ(CoinsInFlight(), 0);  // each copy removes itself
 }
@@ -45,14 +45,14 @@ TEST_F(Coins, AStorePackGrantsAtOnceAndTheLabelCountsUp) {
     EXPECT_EQ(prefs.GetInt("coins"), 205);
     EXPECT_EQ(CoinsInFlight(), 10);
     RunSeconds(0.97);  // three coins have arrived (at 0.7, 0.825 and 0.95 s)
-    EXPECT_EQ(Main().storeChestText->Text(), "65");
+    EXPECT_EQ(Main().scene.storeChestText->Text(), "65");
     RunSeconds(1.5);
-    EXPECT_EQ(Main().storeChestText->Text(), "205");
+    EXPECT_EQ(Main().scene.storeChestText->Text(), "205");
     EXPECT_EQ(prefs.GetInt("coins"), 205);
 }
 
 TEST_F(Coins, TheStoreButtonsAreWiredToTheirPacks) {
-    Main().purchaseButtons.at(5)->Invoke();  // the largest pack
+    Main().scene.purchaseButtons.at(5)->Invoke();  // the largest pack
     EXPECT_EQ(prefs.GetInt("coins"), 505);
 }
 

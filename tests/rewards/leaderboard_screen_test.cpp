@@ -132,8 +132,8 @@ TEST_F(LeaderboardScreenTest, TheDailyIconReportsTheScoreAndShowsThatDaysBoard) 
     Main().onDailyChallenge = true;
     game->Daily().currentLevelNum = 2;
     Main().scores = 1240;
-    Main().dailyLBIcon->transform.localScale = {0.92f, 0.92f, 0.92f};
-    Tap(CentreOf(Main().dailyLBIcon));
+    Main().scene.dailyLBIcon->transform.localScale = {0.92f, 0.92f, 0.92f};
+    Tap(CentreOf(Main().scene.dailyLBIcon));
     RunSeconds(0.7);  // the daily board opens half a second after the tap
     ASSERT_TRUE(Screen().IsOpen());
     EXPECT_EQ(Screen().ShownBoard(), "merge_trails.daily_3");

@@ -29,13 +29,13 @@ protected:
     Look Now() {
         MainScript& m = Main();
         Look look;
-        for (SceneObject* icon : m.allIcons) look.colours.push_back(icon->GetComponent<SpriteRenderer>()->color);
+        for (SceneObject* icon : m.scene.allIcons) look.colours.push_back(icon->GetComponent<SpriteRenderer>()->color);
         for (Cell* cell : m.allBlocks) look.colours.push_back(cell->GetComponent<SpriteRenderer>()->color);
-        look.colours.push_back(m.retryDailyButton->GetComponent<SpriteRenderer>()->color);
+        look.colours.push_back(m.scene.retryDailyButton->GetComponent<SpriteRenderer>()->color);
         for (SceneObject* cell : Levels().pool->Children()) look.colours.push_back(cell->GetComponent<SpriteRenderer>()->color);
-        look.colours.push_back(m.newBG->GetComponent<SpriteRenderer>()->color);
-        look.colours.push_back(m.scoreText->color);
-        look.isGradientShown = m.newBG->FindChild("gradient")->ActiveSelf();
+        look.colours.push_back(m.scene.newBG->GetComponent<SpriteRenderer>()->color);
+        look.colours.push_back(m.scene.scoreText->color);
+        look.isGradientShown = m.scene.newBG->FindChild("gradient")->ActiveSelf();
         look.stored = prefs.GetInt("dmIsOn");
         return look;
     }
@@ -48,10 +48,10 @@ TEST_F(NightAndSound, TheNightThemeColoursEveryRowAndTwiceRestoresThem) {
     Main().NightMode();
     EXPECT_TRUE(Main().isNightMode);
     EXPECT_EQ(prefs.GetInt("dmIsOn"), 1);
-    EXPECT_EQ(Main().allIcons.at(3)->GetComponent<SpriteRenderer>()->color, Color::FromBytes(255, 255, 255, 194));
-    EXPECT_TRUE(Main().newBG->FindChild("gradient")->ActiveSelf());
-    const Color score = Main().scoreText->color;
-    const Color night = Main().scoreTextNightCol;
+    EXPECT_EQ(Main().scene.allIcons.at(3)->GetComponent<SpriteRenderer>()->color, Color::FromBytes(255, 255, 255, 194));
+    EXPECT_TRUE(Main().scene.newBG->FindChild("gradient")->ActiveSelf());
+    const Color score = Main().scene.scoreText->color;
+    const Color night = Main().scene.scoreTextNightCol;
     EXPECT_EQ((Color{score.r, score.g, score.b, 1}), (Color{night.r, night.g, night.b, 1}));
     for (Cell* cell : Main().allBlocks) {
         const blockScript& b = BlockOf(cell);
@@ -64,11 +64,11 @@ TEST_F(NightAndSound, TheNightThemeColoursEveryRowAndTwiceRestoresThem) {
 
 TEST_F(NightAndSound, TheHiddenScoreOfTheHomeScreenStaysHidden) {
     ASSERT_EQ(Main().gameScreen, GameScreen::AtHome);
-    const float hidden = Main().scoreText->color.a;
+    const float hidden = Main().scene.scoreText->color.a;
     Main().NightMode();
-    EXPECT_EQ(Main().scoreText->color.a, hidden);
+    EXPECT_EQ(Main().scene.scoreText->color.a, hidden);
     Main().NightMode();
-    EXPECT_EQ(Main().scoreText->color.a, hidden);
+    EXPECT_EQ(Main().scene.scoreText->color.a, hidden);
 }
 
 TEST_F(NightAndSound, SwitchingSoundOnIsHeardAndOffIsSilent) {
@@ -77,8 +77,8 @@ TEST_F(NightAndSound, SwitchingSoundOnIsHeardAndOffIsSilent) {
     EXPECT_FALSE(Main().isSoundOn);
     EXPECT_TRUE(Played().empty());
     EXPECT_EQ(prefs.GetInt("soundOff"), 1);
-    EXPECT_TRUE(Main().soundOff->ActiveSelf());
-    EXPECT_FALSE(Main().soundOn->ActiveSelf());
+    EXPECT_TRUE(Main().scene.soundOff->ActiveSelf());
+    EXPECT_FALSE(Main().scene.soundOn->ActiveSelf());
     Main().ButtonPressedSound(10);
     EXPECT_TRUE(Played().empty());
     Main().SoundOnOff();

@@ -43,7 +43,7 @@ protected:
     }
     bool IsScreen(GameScreen screen) { return Main().gameScreen == screen; }
 
-    SceneObject& Icon(std::size_t slot) { return *Main().allIcons.at(slot); }
+    SceneObject& Icon(std::size_t slot) { return *Main().scene.allIcons.at(slot); }
     static float Alpha(const SceneObject& object) {
         const auto* sprite = object.GetComponent<SpriteRenderer>();
         return sprite ? sprite->color.a : -1.0f;
@@ -96,7 +96,7 @@ TEST_F(ScreenFlow, ThePlayScreenReplacesTheHomeObjectsAndHomeBringsThemBack) {
     Launch(20);
     Main().scores = 50;
     TapPlay();
-    EXPECT_EQ(Main().scoreText->Text(), "50");
+    EXPECT_EQ(Main().scene.scoreText->Text(), "50");
     EXPECT_FALSE(engine.TweenCore().IsPlaying("playTween"));
     EXPECT_FALSE(engine.TweenCore().IsPlaying("swiping"));
     RunSeconds(1.7);
@@ -105,19 +105,19 @@ TEST_F(ScreenFlow, ThePlayScreenReplacesTheHomeObjectsAndHomeBringsThemBack) {
     ExpectIcon(14, 0, 0);
     ExpectIcon(7, 0.73f, 0.6f);
     EXPECT_NEAR(Icon(10).transform.localPosition.y, -5.96f, kEps);
-    EXPECT_NEAR(Main().highScoreText->Object().transform.localPosition.y, 5.7f, kEps);
-    EXPECT_NEAR(Scale(Main().highScoreText->Object()), 0.8f, kEps);
-    EXPECT_FALSE(Main().playButton->ActiveSelf());
-    EXPECT_NEAR(Scale(*Main().playButton), 0, kEps);
-    EXPECT_NEAR(Alpha(*Main().playButton), 0, kEps);
+    EXPECT_NEAR(Main().scene.highScoreText->Object().transform.localPosition.y, 5.7f, kEps);
+    EXPECT_NEAR(Scale(Main().scene.highScoreText->Object()), 0.8f, kEps);
+    EXPECT_FALSE(Main().scene.playButton->ActiveSelf());
+    EXPECT_NEAR(Scale(*Main().scene.playButton), 0, kEps);
+    EXPECT_NEAR(Alpha(*Main().scene.playButton), 0, kEps);
     // The swipe hint waits out of sight.
     EXPECT_NEAR(Alpha(*game->Content().swipeHint), 0, kEps);
     ASSERT_GT(Main().targetScore, 0);
-    EXPECT_NEAR(Main().progressBar->fillAmount, 50.0f / static_cast<float>(Main().targetScore), kEps);
-    EXPECT_EQ(Main().progressTxt->Text(), std::to_string(Main().targetScore));
+    EXPECT_NEAR(Main().scene.progressBar->fillAmount, 50.0f / static_cast<float>(Main().targetScore), kEps);
+    EXPECT_EQ(Main().scene.progressTxt->Text(), std::to_string(Main().targetScore));
     // A level's goal comes in: bar, stars and score.
-    EXPECT_NEAR(Main().progressBarParent->alpha, 1, kEps);
-    EXPECT_NEAR(Main().scoreText->color.a, 1, kEps);
+    EXPECT_NEAR(Main().scene.progressBarParent->alpha, 1, kEps);
+    EXPECT_NEAR(Main().scene.scoreText->color.a, 1, kEps);
 
     Main().initialise = false;  // a turn has been played
     Main().BackToMenu();
@@ -127,16 +127,16 @@ TEST_F(ScreenFlow, ThePlayScreenReplacesTheHomeObjectsAndHomeBringsThemBack) {
     ExpectIcon(14, 0.75f, 1);
     for (std::size_t slot = 5; slot <= 9; ++slot) ExpectIcon(slot, 0, 0);
     EXPECT_NEAR(Icon(10).transform.localPosition.y, -8.73f, kEps);
-    EXPECT_NEAR(Main().highScoreText->Object().transform.localPosition.y, 3.7f, kEps);
-    EXPECT_NEAR(Scale(Main().highScoreText->Object()), 1, kEps);
-    EXPECT_TRUE(Main().playButton->ActiveSelf());
-    EXPECT_NEAR(Scale(*Main().playButton), 0.7f, kEps);
-    EXPECT_NEAR(Alpha(*Main().playButton), 0.75f, kEps);
+    EXPECT_NEAR(Main().scene.highScoreText->Object().transform.localPosition.y, 3.7f, kEps);
+    EXPECT_NEAR(Scale(Main().scene.highScoreText->Object()), 1, kEps);
+    EXPECT_TRUE(Main().scene.playButton->ActiveSelf());
+    EXPECT_NEAR(Scale(*Main().scene.playButton), 0.7f, kEps);
+    EXPECT_NEAR(Alpha(*Main().scene.playButton), 0.75f, kEps);
     EXPECT_TRUE(engine.TweenCore().IsPlaying("playTween"));
-    EXPECT_EQ(Main().progressBar->fillAmount, 0);
-    EXPECT_NEAR(Main().progressBarParent->alpha, 0, kEps);
-    EXPECT_NEAR(Main().stageStars->GetComponent<CanvasGroup>()->alpha, 0, kEps);
-    EXPECT_NEAR(Main().scoreText->color.a, 0, kEps);
+    EXPECT_EQ(Main().scene.progressBar->fillAmount, 0);
+    EXPECT_NEAR(Main().scene.progressBarParent->alpha, 0, kEps);
+    EXPECT_NEAR(Main().scene.stageStars->GetComponent<CanvasGroup>()->alpha, 0, kEps);
+    EXPECT_NEAR(Main().scene.scoreText->color.a, 0, kEps);
     EXPECT_TRUE(Main().initialise);
 }
 
@@ -147,11 +147,11 @@ TEST_F(ScreenFlow, TheWayHomeClearsWhatALossLeftOnScreen) {
     // As after a loss: the pulsing continue offer, the caption, the target.
     Put(Icon(13), 1, 0.45f);
     engine.Tween().Scale(Icon(13), 0.5f, 0.45).SetLoops(-1, LoopType::Yoyo).SetId("rewardAd");
-    auto* overLabel = Main().gameOverText->GetComponent<TextLabel>();
+    auto* overLabel = Main().scene.gameOverText->GetComponent<TextLabel>();
     ASSERT_NE(overLabel, nullptr);
     overLabel->color.a = 1;
-    Main().gameOverText->transform.localScale = Vec3::One();
-    Main().targetNumberGO->transform.localScale = Vec3::One();
+    Main().scene.gameOverText->transform.localScale = Vec3::One();
+    Main().scene.targetNumberGO->transform.localScale = Vec3::One();
     Step();
 
     Main().BackToMenu();
@@ -159,8 +159,8 @@ TEST_F(ScreenFlow, TheWayHomeClearsWhatALossLeftOnScreen) {
     EXPECT_EQ(engine.TweenCore().Count("rewardAd"), 0);
     ExpectIcon(13, 0, 0);
     EXPECT_NEAR(overLabel->color.a, 0, kEps);
-    EXPECT_NEAR(Scale(*Main().gameOverText), 0, kEps);
-    EXPECT_NEAR(Scale(*Main().targetNumberGO), 0, kEps);
+    EXPECT_NEAR(Scale(*Main().scene.gameOverText), 0, kEps);
+    EXPECT_NEAR(Scale(*Main().scene.targetNumberGO), 0, kEps);
 }
 
 // ---- The reset icon and the miniature daily board, by level
@@ -185,8 +185,8 @@ TEST_P(ScreenFlowResetIcon, FollowsTheLevel) {
         case ResetIconCase::Shown: ExpectIcon(6, 0.7f, 0.45f); break;
     }
     // The daily challenge's leaderboard icon belongs to the daily board only.
-    EXPECT_NEAR(Alpha(*Main().dailyLBIcon), 0, kEps);
-    EXPECT_NEAR(Scale(*Main().dailyLBIcon), 0, kEps);
+    EXPECT_NEAR(Alpha(*Main().scene.dailyLBIcon), 0, kEps);
+    EXPECT_NEAR(Scale(*Main().scene.dailyLBIcon), 0, kEps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,7 +231,7 @@ TEST_F(ScreenFlow, TheDailyChallengeShowsTheDaysBestAndTakesASecondToComeIn) {
     Put(Icon(6), 0.44f, 0.33f);
     engine.StartRoutine(game->Daily().DailyChallengeStart(), &game->Daily());
     const std::string caption = "<size=75%>Highscore<size=100%>\n123";
-    ASSERT_GT(SecondsUntil([&] { return Main().highScoreText->Text() == caption; }, 0.2), 0);  // PlayBegins ran
+    ASSERT_GT(SecondsUntil([&] { return Main().scene.highScoreText->Text() == caption; }, 0.2), 0);  // PlayBegins ran
     // The play button shrinks over 1.0 s, not 0.6.
     EXPECT_NEAR(SecondsUntil([this] { return IsScreen(GameScreen::AtPlay); }), 1.0, kSlack);
     const auto& lines = engine.Log().Lines();
@@ -241,17 +241,17 @@ TEST_F(ScreenFlow, TheDailyChallengeShowsTheDaysBestAndTakesASecondToComeIn) {
     EXPECT_EQ(*(at + 1), "123");
 
     RunSeconds(0.7);
-    EXPECT_NEAR(Alpha(*Main().dailyLBIcon), 0.7f, kEps);
-    EXPECT_NEAR(Scale(*Main().dailyLBIcon), 0.92f, kEps);
-    const Vec3 scoreAt = Main().scoreText->Object().Position();
+    EXPECT_NEAR(Alpha(*Main().scene.dailyLBIcon), 0.7f, kEps);
+    EXPECT_NEAR(Scale(*Main().scene.dailyLBIcon), 0.92f, kEps);
+    const Vec3 scoreAt = Main().scene.scoreText->Object().Position();
     EXPECT_NEAR(scoreAt.x, 0, kEps);
     EXPECT_NEAR(scoreAt.y, 3.85f, kEps);
-    EXPECT_NEAR(Main().scoreText->color.a, 1, kEps);
+    EXPECT_NEAR(Main().scene.scoreText->color.a, 1, kEps);
     // No stage goal and no reset icon on the daily board, and its board is not shrunk away.
-    EXPECT_NEAR(Main().progressBarParent->alpha, 0, kEps);
+    EXPECT_NEAR(Main().scene.progressBarParent->alpha, 0, kEps);
     ExpectIcon(6, 0.44f, 0.33f);
     EXPECT_NEAR(Scale(game->Daily().Object()), 1, kEps);
-    EXPECT_EQ(Main().highScoreText->Text(), caption);
+    EXPECT_EQ(Main().scene.highScoreText->Text(), caption);
 }
 
 TEST_F(ScreenFlow, ComingHomeFromTheDailyChallengeRestoresTheLevelScore) {
@@ -266,11 +266,11 @@ TEST_F(ScreenFlow, ComingHomeFromTheDailyChallengeRestoresTheLevelScore) {
     // 0.9 s of the return routine, then the play button's fade.
     EXPECT_NEAR(SecondsUntil([this] { return IsScreen(GameScreen::AtHome); }), 1.5, kSlack);
     EXPECT_EQ(Main().scores, 70);
-    EXPECT_NEAR(Alpha(*Main().dailyLBIcon), 0, kEps);
-    EXPECT_NEAR(Scale(*Main().dailyLBIcon), 0, kEps);
-    EXPECT_NEAR(Main().scoreText->color.a, 0, kEps);
-    EXPECT_TRUE(Main().playButton->ActiveSelf());
-    EXPECT_EQ(Main().highScoreText->Text(), "<size=75%>Level <size=100%>\n12");
+    EXPECT_NEAR(Alpha(*Main().scene.dailyLBIcon), 0, kEps);
+    EXPECT_NEAR(Scale(*Main().scene.dailyLBIcon), 0, kEps);
+    EXPECT_NEAR(Main().scene.scoreText->color.a, 0, kEps);
+    EXPECT_TRUE(Main().scene.playButton->ActiveSelf());
+    EXPECT_EQ(Main().scene.highScoreText->Text(), "<size=75%>Level <size=100%>\n12");
 }
 
 // ---- The "Are you sure?" notice
@@ -282,7 +282,7 @@ TEST_F(ScreenFlow, GoingHomeLeavesAHiddenNoticeHidden) {
     Main().BackToMenu();
     RunSeconds(0.3);
     EXPECT_FALSE(Main().areYouSure);
-    EXPECT_NEAR(Main().areYouSureText->color.a, 0, kEps);
+    EXPECT_NEAR(Main().scene.areYouSureText->color.a, 0, kEps);
 }
 
 TEST_F(ScreenFlow, GoingHomeTakesTheNoticeDown) {
@@ -295,7 +295,7 @@ TEST_F(ScreenFlow, GoingHomeTakesTheNoticeDown) {
     Main().BackToMenu();
     EXPECT_FALSE(Main().areYouSure);
     RunSeconds(0.3);
-    EXPECT_NEAR(Main().areYouSureText->color.a, 0, kEps);
+    EXPECT_NEAR(Main().scene.areYouSureText->color.a, 0, kEps);
 }
 
 // ---- Playing again
@@ -313,7 +313,7 @@ TEST_F(ScreenFlow, ASecondPlayBringsTheControlsBackIn) {
     EXPECT_EQ(Main().gameScreen, GameScreen::AtPlay);
     for (std::size_t slot : {5u, 7u, 8u, 9u}) ExpectIcon(slot, 0.73f, 0.6f);
     ExpectIcon(6, 0.7f, 0.45f);
-    EXPECT_FALSE(Main().playButton->ActiveSelf());
+    EXPECT_FALSE(Main().scene.playButton->ActiveSelf());
 }
 
 // ---- Missing pieces
@@ -321,12 +321,12 @@ TEST_F(ScreenFlow, ASecondPlayBringsTheControlsBackIn) {
 TEST_F(ScreenFlow, ObjectsWithoutWhatAFadeNeedsAreSkippedAndTheStepsStillChain) {
     Launch(12);
     SceneObject& bare = engine.CreateObject("bare");  // no sprite to fade
-    Main().allIcons.at(7) = &bare;
-    Main().allIcons.at(5) = nullptr;
-    Main().playButton = nullptr;
-    Main().scoreText = nullptr;
-    Main().progressBar = nullptr;
-    Main().highScoreText = nullptr;
+    Scene().allIcons.at(7) = &bare;
+    Scene().allIcons.at(5) = nullptr;
+    Scene().playButton = nullptr;
+    Scene().scoreText = nullptr;
+    Scene().progressBar = nullptr;
+    Scene().highScoreText = nullptr;
     TapPlay();
     EXPECT_NEAR(SecondsUntil([this] { return IsScreen(GameScreen::AtPlay); }), 0.6, kSlack);
     EXPECT_NEAR(SecondsUntil([this] { return !Main().transitioning; }), 1.0, kSlack);
@@ -337,7 +337,7 @@ TEST_F(ScreenFlow, ObjectsWithoutWhatAFadeNeedsAreSkippedAndTheStepsStillChain) 
 
 TEST_F(ScreenFlow, TooFewIconsIsAnErrorNotAStrayRead) {
     Launch(12);
-    Main().allIcons.resize(10);
+    Scene().allIcons.resize(10);
     EXPECT_THROW(TapPlay(), std::out_of_range);
 }
 

@@ -172,7 +172,7 @@ TEST_F(HowToSquares, TheRowOfSquaresIsRoundedOnlyAtItsEndsAndTapsPassThemBy) {
     Main().HowToPlay();  // the panel opens: its squares start
     RunSeconds(0.8);
 
-    const auto& squares = Main().howToSquares;
+    const auto& squares = Main().scene.howToSquares;
     ASSERT_GE(squares.size(), 2u);
     for (std::size_t i = 0; i < squares.size(); ++i) {
         SCOPED_TRACE("square " + std::to_string(i));
@@ -192,7 +192,7 @@ TEST_F(HowToSquares, TheRowOfSquaresIsRoundedOnlyAtItsEndsAndTapsPassThemBy) {
         const Vec3 at = square.Position();
         auto hit = engine.Physics().Pick({at.x, at.y});
         ASSERT_TRUE(hit.has_value());
-        EXPECT_EQ(&hit->Object(), Main().howToPlayPanel);
+        EXPECT_EQ(&hit->Object(), Main().scene.howToPlayPanel);
     }
     // The board cells share the material and keep their rounded corners.
     EXPECT_EQ(

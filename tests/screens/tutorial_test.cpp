@@ -26,7 +26,7 @@ protected:
         ASSERT_EQ(Main().gameScreen, GameScreen::AtHome);
     }
 
-    SceneObject& Finger() { return *Main().finger; }
+    SceneObject& Finger() { return *Main().scene.finger; }
     float FingerAlpha() { return Finger().GetComponent<SpriteRenderer>()->color.a; }
     int Count(int id) { return engine.TweenCore().Count(id); }
     // The start cells of this turn's paths, one per number.
@@ -177,10 +177,10 @@ TEST_F(Tutorial, ResolvingPathsHidesAShownFingerAndStopsItsLoop) {
 class HowToPlayPanel : public Tutorial {
 protected:
     void TapHelp() {
-        const Vec3 at = Main().allIcons.at(4)->Position();
+        const Vec3 at = Main().scene.allIcons.at(4)->Position();
         Tap({at.x, at.y});
     }
-    SceneObject& Panel() { return *Main().howToPlayPanel; }
+    SceneObject& Panel() { return *Main().scene.howToPlayPanel; }
     SceneObject& Daily() { return game->Daily().Object(); }
     // Steps until the help target is free again; the seconds that took (-1 if it never is).
     double SecondsUntilHelpUnlocked() {
@@ -192,9 +192,9 @@ protected:
     }
     void ExpectPageAlpha(float alpha) {
         EXPECT_NEAR(Panel().GetComponent<UIImage>()->color.a, alpha == 0 ? 0 : 0.9f, kEps);
-        EXPECT_NEAR(Main().howTo1->GetComponent<TextLabel>()->color.a, alpha, kEps);
-        EXPECT_NEAR(Main().howTo2->GetComponent<TextLabel>()->color.a, alpha, kEps);
-        for (SceneObject* square : Main().howToSquares) {
+        EXPECT_NEAR(Main().scene.howTo1->GetComponent<TextLabel>()->color.a, alpha, kEps);
+        EXPECT_NEAR(Main().scene.howTo2->GetComponent<TextLabel>()->color.a, alpha, kEps);
+        for (SceneObject* square : Main().scene.howToSquares) {
             EXPECT_NEAR(square->GetComponent<SpriteRenderer>()->color.a, alpha, kEps);
         }
     }

@@ -32,11 +32,14 @@ protected:
     Game& LoadToPlay(std::string levels) {
         LoadGame(std::move(levels));
         RunSeconds(0.5);
-        Main().playButton->SetActive(false);
+        Main().scene.playButton->SetActive(false);
         Main().gameScreen = GameScreen::AtPlay;
         return *game;
     }
     MainScript& Main() { return game->Main(); }
+    // The scene the game's controllers hold, for a test that takes a piece out of it to see the
+    // game carry on (the game itself only reads it; the content is the game's own, not const).
+    SceneContent& Scene() { return const_cast<SceneContent&>(game->Content()); }
     LevelReader& Levels() { return game->Levels(); }
     // Playable cell `index` of the board in play, its block, its world position, every number.
     Cell* At(int index) { return Main().allBlocks.at(static_cast<std::size_t>(index)); }

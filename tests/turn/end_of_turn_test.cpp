@@ -74,7 +74,7 @@ TEST_F(EndOfTurn, AResolvedTurnEmptiesThePathAndSpawnsThreeTwos) {
         EXPECT_EQ(block.number, 2) << i;
         EXPECT_EQ(Label(i), "2") << i;
         EXPECT_EQ(FillOf(i), Main().blockColours.at(0)) << i;
-        EXPECT_EQ(block.numText->color, Main().dayNumberCol) << i;
+        EXPECT_EQ(block.numText->color, Main().scene.dayNumberCol) << i;
     }
     EXPECT_EQ(spawned, 3);
     EXPECT_EQ(Main().fillCount, Numbered());
@@ -167,7 +167,7 @@ TEST_F(EndOfTurn, APathEndLeftUndoubledIsDoubledAndPassedCellsAreEmptied) {
     EXPECT_EQ(Numbers(), (std::vector<int>{8, 0, 0, 16}));
     EXPECT_EQ(Label(0), "8");
     EXPECT_EQ(FillOf(0), Main().FillColour(8));
-    EXPECT_EQ(end.numText->color, Main().numberTextLight);
+    EXPECT_EQ(end.numText->color, Main().scene.numberTextLight);
     EXPECT_FALSE(end.isPathEnd);
     EXPECT_EQ(Label(1), "");
     EXPECT_EQ(FillOf(1), Main().EmptyCellColour());
@@ -226,7 +226,7 @@ TEST_F(EndOfTurn, ANewBoardWhoseFirstBlocksLeaveNoPathIsLostAtOnce) {
     Main().isReset = true;  // as a level build leaves it
     Main().TurnAction(true);
     EXPECT_TRUE(Main().hasLost);
-    EXPECT_EQ(Main().gameOverText->GetComponentInChildren<TextLabel>()->Text(), "Game Over!\n<size=70%>No moves left");
+    EXPECT_EQ(Main().scene.gameOverText->GetComponentInChildren<TextLabel>()->Text(), "Game Over!\n<size=70%>No moves left");
 }
 
 TEST_F(EndOfTurn, AFirstPlacementThatLeavesAPathIsKept) {

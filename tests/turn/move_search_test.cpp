@@ -72,9 +72,9 @@ protected:
         sound.TakePlayed();
     }
     std::vector<int> HintPair() { return HintPairOf(Main()); }
-    TextLabel& GameOverLabel() { return *Main().gameOverText->GetComponentInChildren<TextLabel>(); }
-    SpriteRenderer& IconSprite(std::size_t i) { return *Main().allIcons.at(i)->GetComponent<SpriteRenderer>(); }
-    float IconScale(std::size_t i) { return Main().allIcons.at(i)->transform.localScale.x; }
+    TextLabel& GameOverLabel() { return *Main().scene.gameOverText->GetComponentInChildren<TextLabel>(); }
+    SpriteRenderer& IconSprite(std::size_t i) { return *Main().scene.allIcons.at(i)->GetComponent<SpriteRenderer>(); }
+    float IconScale(std::size_t i) { return Main().scene.allIcons.at(i)->transform.localScale.x; }
 
     // The sound indices played since the last call.
     std::vector<int> Sounds() {
@@ -234,7 +234,7 @@ TEST_F(MoveSearchTest, NoPathLeftLosesTheLevelOnlyWhenNobodyDrawsOrSpawns) {
     }
     RunSeconds(0.7);
     EXPECT_FLOAT_EQ(GameOverLabel().color.a, 1);
-    EXPECT_FLOAT_EQ(Main().gameOverText->transform.localScale.x, 1);
+    EXPECT_FLOAT_EQ(Main().scene.gameOverText->transform.localScale.x, 1);
     // The reset icon and the continue offer come in; the offer pulses under "rewardAd".
     EXPECT_FLOAT_EQ(IconSprite(6).color.a, 0.75f);
     EXPECT_FLOAT_EQ(IconScale(6), 0.45f);
@@ -245,7 +245,7 @@ TEST_F(MoveSearchTest, NoPathLeftLosesTheLevelOnlyWhenNobodyDrawsOrSpawns) {
     EXPECT_TRUE(engine.TweenCore().IsPlaying("rewardAd"));
     RunSeconds(10);
     EXPECT_TRUE(engine.TweenCore().IsPlaying("rewardAd"));  // until a continue kills it
-    EXPECT_FALSE(Main().retryDailyButton->transform.localScale.x > 0);
+    EXPECT_FALSE(Main().scene.retryDailyButton->transform.localScale.x > 0);
 }
 
 TEST_F(MoveSearchTest, TheEndOfADailyChallengeShowsAHeadlineAndTheHoursToTheNext) {
@@ -264,8 +264,8 @@ TEST_F(MoveSearchTest, TheEndOfADailyChallengeShowsAHeadlineAndTheHoursToTheNext
         << headline;
     EXPECT_EQ(prefs.GetInt("retryDC"), 1);
     RunSeconds(0.6);
-    EXPECT_FLOAT_EQ(Main().retryDailyButton->transform.localScale.x, 0.45f);
-    EXPECT_FLOAT_EQ(Main().gameOverText->transform.localScale.x, 1);
+    EXPECT_FLOAT_EQ(Main().scene.retryDailyButton->transform.localScale.x, 0.45f);
+    EXPECT_FLOAT_EQ(Main().scene.gameOverText->transform.localScale.x, 1);
     // No continue offer on the daily challenge.
     EXPECT_EQ(engine.TweenCore().Count("rewardAd"), 0);
     EXPECT_FLOAT_EQ(IconScale(13), 0);
@@ -289,7 +289,7 @@ TEST_F(MoveSearchTest, LevelTwoIsBuiltAgainInsteadOfLost) {
     EXPECT_EQ(engine.TweenCore().Count("rewardAd"), 0);
     RunSeconds(0.6);
     EXPECT_FLOAT_EQ(GameOverLabel().color.a, 1);
-    EXPECT_FLOAT_EQ(Main().gameOverText->transform.localScale.x, 1);
+    EXPECT_FLOAT_EQ(Main().scene.gameOverText->transform.localScale.x, 1);
     // The level routine builds level 2 of the document again.
     RunSeconds(3);
     EXPECT_EQ(Main().levelNumber, 2);

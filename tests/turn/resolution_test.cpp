@@ -42,7 +42,7 @@ protected:
     // The floating texts now under the score text.
     std::vector<SceneObject*> Floating(const std::string& name) {
         std::vector<SceneObject*> out;
-        for (SceneObject* child : Main().scoreText->Object().Children()) {
+        for (SceneObject* child : Main().scene.scoreText->Object().Children()) {
             if (child->name == name && !child->IsDestroyed()) out.push_back(child);
         }
         return out;
@@ -102,7 +102,7 @@ TEST_F(Resolution, ASinglePathMovesForFourStepsPunchesThenDoublesItsEnd) {
     EXPECT_EQ(Label(3), "4");
     EXPECT_EQ(Fill(At(3)), Main().FillColour(4));
     EXPECT_EQ(Main().scores, 11);
-    EXPECT_EQ(Main().scoreText->Text(), "11");
+    EXPECT_EQ(Main().scene.scoreText->Text(), "11");
     const auto shown = Floating("floatingScore");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(TextOf(shown[0]), "+4");
@@ -147,7 +147,7 @@ TEST_F(Resolution, TheWorkedExampleGainsSeventeenPoints) {
     ASSERT_EQ(Floating("floatingScore").size(), 1u);
     EXPECT_EQ(TextOf(Floating("floatingScore")[0]), "+12");
     EXPECT_EQ(Main().scores, 17);
-    EXPECT_EQ(Main().scoreText->Text(), "17");
+    EXPECT_EQ(Main().scene.scoreText->Text(), "17");
 }
 
 TEST_F(Resolution, TheSecondMoverStartsWhenTheFirstSequenceEnds) {
@@ -293,7 +293,7 @@ TEST_P(ResolutionClosing, HandsOverToTheStagesOnlyAtTheTargetOfALevel) {
     Main().onDailyChallenge = c.isDaily;
     const std::string bestKey = "dcHigh_" + std::to_string(game->Daily().currentLevelNum);
     prefs.SetInt(bestKey, 99);
-    Main().highScoreText->SetText("caption");
+    Main().scene.highScoreText->SetText("caption");
     Main().scores = c.scoresBefore;
     Draw({0, 1, 2, 3});
     Step(54);  // the landing frame
@@ -312,7 +312,7 @@ TEST_P(ResolutionClosing, HandsOverToTheStagesOnlyAtTheTargetOfALevel) {
     }
     EXPECT_EQ(engine.TweenCore().IsPlaying("pbar"), c.isPbarPlaying);
     const bool isNewBest = c.isDaily && c.scoresBefore + 4 > 99;
-    EXPECT_EQ(Main().highScoreText->Text(),
+    EXPECT_EQ(Main().scene.highScoreText->Text(),
               isNewBest ? "<size=75%>Highscore<size=100%>\n" + std::to_string(c.scoresBefore + 4) : "caption");
     // The closing step only shows a new best; the end of the turn saves the settled board, and
     // with it the day's best.

@@ -46,7 +46,7 @@ protected:
     }
     // A tap at an icon, shown at `scale` so that a finger can find it.
     void TapIcon(std::size_t slot, float scale) {
-        SceneObject* icon = Main().allIcons.at(slot);
+        SceneObject* icon = Main().scene.allIcons.at(slot);
         icon->SetActive(true);
         icon->transform.localScale = {scale, scale, scale};
         const Affine2 m = icon->WorldMatrix();
@@ -54,13 +54,13 @@ protected:
     }
     Color Fill(int i) { return At(i)->GetComponent<SpriteRenderer>()->color; }
     TextLabel& Label(int i) { return *BlockOf(At(i)).numText; }
-    float IconAlpha(std::size_t slot) { return Main().allIcons.at(slot)->GetComponent<SpriteRenderer>()->color.a; }
-    float IconScale(std::size_t slot) { return Main().allIcons.at(slot)->transform.localScale.x; }
-    TextLabel& GameOverLabel() { return *Main().gameOverText->GetComponentInChildren<TextLabel>(); }
+    float IconAlpha(std::size_t slot) { return Main().scene.allIcons.at(slot)->GetComponent<SpriteRenderer>()->color.a; }
+    float IconScale(std::size_t slot) { return Main().scene.allIcons.at(slot)->transform.localScale.x; }
+    TextLabel& GameOverLabel() { return *Main().scene.gameOverText->GetComponentInChildren<TextLabel>(); }
     void ShowGameOver() {
         GameOverLabel().SetText("Game Over!\n<size=70%>No moves left");
         GameOverLabel().color.a = 1;
-        Main().gameOverText->transform.localScale = {1, 1, 1};
+        Main().scene.gameOverText->transform.localScale = {1, 1, 1};
     }
 
     // Every cell free and off every path, showing its own number (or nothing) in its colours;
@@ -76,7 +76,7 @@ protected:
             EXPECT_EQ(Label(i).Text(), block.number ? std::to_string(block.number) : "") << i;
             const SpriteRenderer* connector = m.ConnectorOf(At(i));
             EXPECT_EQ(connector->sortingOrder, -6) << i;
-            EXPECT_EQ(connector->color, m.pathingCol) << i;
+            EXPECT_EQ(connector->color, m.scene.pathingCol) << i;
             EXPECT_FLOAT_EQ(connector->Object().transform.localPosition.z, 0.01f) << i;
         }
         EXPECT_TRUE(m.completedPaths.empty());
@@ -109,10 +109,10 @@ protected:
         BlockOf(At(15)).SetNumber(16);
         for (int i : {4, 7, 11}) BlockOf(At(i)).SetNumber(2);
         m.scores = 76;
-        m.scoreText->SetText("76");
+        m.scene.scoreText->SetText("76");
         m.fillCount = 12;
         m.canUndo = true;
-        m.allIcons.at(8)->GetComponent<SpriteRenderer>()->color.a = 0.75f;
+        m.scene.allIcons.at(8)->GetComponent<SpriteRenderer>()->color.a = 0.75f;
     }
 };
 
@@ -125,16 +125,16 @@ TEST_F(Undo, TheUndoButtonPutsTheBoardAndPointsBackOnceAndDropsTheDrawnPath) {
     TapIcon(8, 0.6f);
     EXPECT_EQ(Numbers(), before_);
     EXPECT_EQ(Main().scores, 60);
-    EXPECT_EQ(Main().scoreText->Text(), "60");
+    EXPECT_EQ(Main().scene.scoreText->Text(), "60");
     EXPECT_FALSE(Main().canUndo);
     ExpectNoPathLeft();
-    EXPECT_EQ(Label(11).color, Main().numberTextLight);  // was a spawned 2, an 8 again
-    EXPECT_EQ(Label(3).color, Main().dayNumberCol);  // a 4 keeps the dark text
-    EXPECT_EQ(Label(15).color, Main().numberTextLight);
+    EXPECT_EQ(Label(11).color, Main().scene.numberTextLight);  // was a spawned 2, an 8 again
+    EXPECT_EQ(Label(3).color, Main().scene.dayNumberCol);  // a 4 keeps the dark text
+    EXPECT_EQ(Label(15).color, Main().scene.numberTextLight);
     EXPECT_EQ(Main().fillCount, 12);  // the next end of turn recounts it
     RunSeconds(0.4);
     EXPECT_FLOAT_EQ(IconAlpha(8), 0.4f);
-    EXPECT_FLOAT_EQ(Main().progressBar->fillAmount, 60.0f / 300.0f);
+    EXPECT_FLOAT_EQ(Main().scene.progressBar->fillAmount, 60.0f / 300.0f);
 
     // Once per turn: the next tap finds nothing to undo.
     BlockOf(At(5)).SetNumber(2);
@@ -167,7 +167,7 @@ TEST_F(Undo, AfterALossTheBoardComesBackButTheLevelStaysLost) {
     EXPECT_EQ(Numbers(), before_);
     EXPECT_TRUE(Main().hasLost);
     RunSeconds(0.5);
-    EXPECT_EQ(Main().gameOverText->transform.localScale.x, 1);
+    EXPECT_EQ(Main().scene.gameOverText->transform.localScale.x, 1);
     EXPECT_EQ(GameOverLabel().color.a, 1);
 }
 
@@ -242,15 +242,15 @@ TEST_F(Reset, TheFirstTapAsksTheSecondRestartsTheLevelFromItsFirstStage) {
     m.canUndo = true;
     BlockOf(At(1)).SetNumber(8);
     for (int star = 0; star < 3; ++star) {
-        m.stageStars->Child(star)->GetComponent<UIImage>()->color = {1, 0.92f, 0.016f, 1};
+        m.scene.stageStars->Child(star)->GetComponent<UIImage>()->color = {1, 0.92f, 0.016f, 1};
     }
     const std::vector<int> numbers = Numbers();
 
     TapReset();
     EXPECT_TRUE(m.areYouSure);
-    EXPECT_EQ(m.areYouSureText->Text(), "Are you sure?");
+    EXPECT_EQ(m.scene.areYouSureText->Text(), "Are you sure?");
     RunSeconds(0.25);
-    EXPECT_FLOAT_EQ(m.areYouSureText->color.a, 0.8f);
+    EXPECT_FLOAT_EQ(m.scene.areYouSureText->color.a, 0.8f);
     EXPECT_EQ(Numbers(), numbers);
     EXPECT_EQ(m.scores, 150);
     EXPECT_EQ(levels.currentStage, 3);
@@ -268,9 +268,9 @@ TEST_F(Reset, TheFirstTapAsksTheSecondRestartsTheLevelFromItsFirstStage) {
     for (int s = 0; s <= 3; ++s) EXPECT_EQ(prefs.GetInt("S" + std::to_string(s)), 0) << s;
     EXPECT_EQ(prefs.GetInt("S4"), 15);  // a stage not reached keeps its key
     EXPECT_EQ(m.targetScore, 200);
-    EXPECT_EQ(m.progressTxt->Text(), "200");
+    EXPECT_EQ(m.scene.progressTxt->Text(), "200");
     EXPECT_EQ(m.scores, 0);
-    EXPECT_EQ(m.scoreText->Text(), "0");
+    EXPECT_EQ(m.scene.scoreText->Text(), "0");
     EXPECT_EQ(m.comboMultiplier, 1);
     EXPECT_FALSE(m.hasLost);
     EXPECT_FALSE(m.canUndo);
@@ -280,9 +280,9 @@ TEST_F(Reset, TheFirstTapAsksTheSecondRestartsTheLevelFromItsFirstStage) {
     ExpectNoPathLeft();
     EXPECT_FALSE(engine.TweenCore().IsPlaying("pbar"));
     RunSeconds(0.5);
-    EXPECT_FLOAT_EQ(m.progressBar->fillAmount, 0);
-    EXPECT_FLOAT_EQ(m.progressBarParent->Object().transform.localScale.x, 1);
-    for (SceneObject* star : m.stageStars->Children()) EXPECT_EQ(star->GetComponent<UIImage>()->color, kWhite);
+    EXPECT_FLOAT_EQ(m.scene.progressBar->fillAmount, 0);
+    EXPECT_FLOAT_EQ(m.scene.progressBarParent->Object().transform.localScale.x, 1);
+    for (SceneObject* star : m.scene.stageStars->Children()) EXPECT_EQ(star->GetComponent<UIImage>()->color, kWhite);
 }
 
 TEST_F(Reset, ALostTutorialLevelIsResetAtTheFirstTapToAnEmptyBoard) {
@@ -302,9 +302,9 @@ TEST_F(Reset, ALostTutorialLevelIsResetAtTheFirstTapToAnEmptyBoard) {
     EXPECT_EQ(CountOf(0), static_cast<int>(m.allBlocks.size()));
     ExpectNoPathLeft();
     RunSeconds(0.25);
-    EXPECT_EQ(m.gameOverText->transform.localScale.x, 0);
+    EXPECT_EQ(m.scene.gameOverText->transform.localScale.x, 0);
     EXPECT_EQ(GameOverLabel().color.a, 0);
-    EXPECT_EQ(m.areYouSureText->color.a, 0);
+    EXPECT_EQ(m.scene.areYouSureText->color.a, 0);
 }
 
 // ---- Removing two tiles after a bought continue ----------------------------------------------
@@ -328,9 +328,9 @@ protected:
         m.hasLost = true;
         ShowGameOver();
         for (std::size_t icon : {6u, 13u}) {
-            m.allIcons.at(icon)->SetActive(true);
-            m.allIcons.at(icon)->transform.localScale = {0.45f, 0.45f, 0.45f};
-            m.allIcons.at(icon)->GetComponent<SpriteRenderer>()->color.a = 0.75f;
+            m.scene.allIcons.at(icon)->SetActive(true);
+            m.scene.allIcons.at(icon)->transform.localScale = {0.45f, 0.45f, 0.45f};
+            m.scene.allIcons.at(icon)->GetComponent<SpriteRenderer>()->color.a = 0.75f;
         }
         m.RewardedAdGranted();
     }
@@ -361,11 +361,11 @@ TEST_P(TileRemoval, TheTwoChosenTilesGoAndTheBoardIsSearchedAgain) {
     EXPECT_FLOAT_EQ(IconScale(6), 0.45f);
     if (c.isLostAgain) {
         EXPECT_EQ(GameOverLabel().Text(), "Game Over!\n<size=70%>No moves left");
-        EXPECT_EQ(m.gameOverText->transform.localScale.x, 1);
+        EXPECT_EQ(m.scene.gameOverText->transform.localScale.x, 1);
         // The continue offer is back: grown to 0.45, pulsing around it ("rewardAd").
         EXPECT_NEAR(IconScale(13), 0.45f, 0.06f);
     } else {
-        EXPECT_EQ(m.gameOverText->transform.localScale.x, 0);
+        EXPECT_EQ(m.scene.gameOverText->transform.localScale.x, 0);
         EXPECT_EQ(GameOverLabel().color.a, 0);
         EXPECT_EQ(IconScale(13), 0);
         EXPECT_EQ(IconAlpha(13), 0);
