@@ -160,8 +160,9 @@ void MainScript::Start() {
         leaderboardID = settings.levelLeaderboardId;
         for (const std::string& id : settings.dailyLeaderboardIds) dcLeaderboardID.push_back(id);
         if (UIButton* button = scene.purchaseButtons.at(1)) button->Object().SetActive(false);
-        isAudioListenerEnabled = false;
+        isAudioListenerEnabled = false;  // stays a flag: our sounds play flat, with no listener to place
         dspBufferSize = 1024;
+        GetEngine().GetServices().sound.SetBufferSize(dspBufferSize);
         GetEngine().GetServices().leaderboard.Activate();
     }
     // Sign-in shortly after launch.

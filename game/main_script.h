@@ -119,8 +119,8 @@ struct ThemeAndSound {
     Color newBGNightCol;
     std::vector<Color> blockColours;  // parsed from the scene's colour texts
     std::vector<int> sounds;          // the pool's id of every sound, by sound index
-    bool isAudioListenerEnabled = true;  // the engine's audio listener
-    int dspBufferSize = 0;               // the audio output's DSP buffer size
+    bool isAudioListenerEnabled = true;  // a flag only: our sounds play flat, no listener to place
+    int dspBufferSize = 0;               // the audio device's buffer in samples (set on the sound pool)
 };
 
 // Coins, their prices, and the leaderboards scores go to.

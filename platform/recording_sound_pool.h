@@ -25,12 +25,16 @@ public:
     int Load(const std::string& fileName) override;
     void Play(int soundId, float leftVolume, float rightVolume, int priority, int loop,
               float rate) override;
+    void SetBufferSize(int samples) override { bufferSizes_.push_back(samples); }
 
     // The identifier first given to `fileName`, if it was loaded.
     std::optional<int> IdOf(const std::string& fileName) const;
     // The file loaded under `soundId`; empty for an identifier never handed out.
     std::string FileNameOf(int soundId) const;
     const std::vector<std::string>& LoadedFiles() const { return files_; }
+
+    // Every buffer size asked for, in order.
+    const std::vector<int>& BufferSizes() const { return bufferSizes_; }
 
     const std::vector<PlayedSound>& Played() const { return played_; }
     // The sounds played since the last call.
@@ -39,6 +43,7 @@ public:
 private:
     std::vector<std::string> files_;  // files_[id - 1]
     std::vector<PlayedSound> played_;
+    std::vector<int> bufferSizes_;
 };
 
 }  // namespace mt

@@ -8,17 +8,29 @@
 
 namespace mt {
 
-SdlSoundPool::SdlSoundPool(std::string folder, int channels) : folder_(std::move(folder)) {
+namespace {
+
+struct DeviceFormat {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    bool operator==(const DeviceFormat&) const = default;
+};
+
+DeviceFormat QueryFormat() {
+    DeviceFormat f;
+    Mix_QuerySpec(&f.frequency, &f.format, &f.channels);
+    return f;
+}
+
+}  // namespace
+
+SdlSoundPool::SdlSoundPool(std::string folder, int channels) : folder_(std::move(folder)), channels_(channels) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "merge-trails: no audio (%s)\n", SDL_GetError());
         return;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
-        std::fprintf(stderr, "merge-trails: no audio device (%s)\n", Mix_GetError());
-        return;
-    }
-    Mix_AllocateChannels(channels);
-    isOpen_ = true;
+    isOpen_ = OpenDevice(bufferSize_);
 }
 
 SdlSoundPool::~SdlSoundPool() {
@@ -29,19 +41,53 @@ SdlSoundPool::~SdlSoundPool() {
     if (isOpen_) Mix_CloseAudio();
 }
 
-int SdlSoundPool::Load(const std::string& fileName) {
-    Mix_Chunk* chunk = nullptr;
+bool SdlSoundPool::OpenDevice(int samples) {
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, samples) != 0) {
+        std::fprintf(stderr, "merge-trails: no audio device (%s)\n", Mix_GetError());
+        return false;
+    }
+    Mix_AllocateChannels(channels_);
+    return true;
+}
+
+Mix_Chunk* SdlSoundPool::LoadChunk(const std::string& fileName) {
     // Only plain file names: a name that climbs out of the sound folder is refused.
     const bool isPlainName = !fileName.empty() && fileName.find('/') == std::string::npos &&
                              fileName.find('\\') == std::string::npos && fileName != "." &&
                              fileName != "..";
-    if (isOpen_ && isPlainName) {
-        const std::string path = folder_ + "/" + fileName;
-        chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) std::fprintf(stderr, "merge-trails: cannot load %s (%s)\n", path.c_str(), Mix_GetError());
-    }
-    chunks_.push_back(chunk);
+    if (!isOpen_ || !isPlainName) return nullptr;
+    const std::string path = folder_ + "/" + fileName;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) std::fprintf(stderr, "merge-trails: cannot load %s (%s)\n", path.c_str(), Mix_GetError());
+    return chunk;
+}
+
+int SdlSoundPool::Load(const std::string& fileName) {
+    files_.push_back(fileName);
+    chunks_.push_back(LoadChunk(fileName));
     return static_cast<int>(chunks_.size());
+}
+
+void SdlSoundPool::SetBufferSize(int samples) {
+    if (samples < 1 || samples > 65535 || samples == bufferSize_) return;  // SDL keeps it in 16 bits
+    const int previous = bufferSize_;
+    bufferSize_ = samples;
+    if (!isOpen_) return;
+    const DeviceFormat before = QueryFormat();
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    isOpen_ = OpenDevice(samples);
+    if (!isOpen_ && OpenDevice(previous)) {
+        isOpen_ = true;
+        bufferSize_ = previous;
+    }
+    // Chunks hold samples in the device's format; a device that came back in another one (or not
+    // at all) needs them again.
+    if (isOpen_ && QueryFormat() == before) return;
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        if (chunks_[i]) Mix_FreeChunk(chunks_[i]);
+        chunks_[i] = LoadChunk(files_[i]);
+    }
 }
 
 void SdlSoundPool::Play(int soundId, float leftVolume, float rightVolume, int /*priority*/,

@@ -76,19 +76,10 @@ float CanvasTextCache::Advance(std::string_view text, int style) {
     key.reserve(text.size() + 1);
     key += static_cast<char>('0' + style);
     key += text;
-    if (auto it = runs_.find(key); it != runs_.end()) {
-        order_.splice(order_.begin(), order_, it->second);
-        return it->second->second;
-    }
+    if (const float* kept = runs_.Find(key)) return *kept;
     const float advance = text.empty() ? 0.0f
                                        : mt_c_measure(text.data(), static_cast<int>(text.size()), style);
-    order_.emplace_front(std::move(key), std::isfinite(advance) ? advance : 0.0f);
-    runs_.emplace(std::string_view(order_.front().first), order_.begin());
-    while (runs_.size() > kMaxRuns) {
-        runs_.erase(std::string_view(order_.back().first));
-        order_.pop_back();
-    }
-    return order_.front().second;
+    return runs_.Add(std::move(key), std::isfinite(advance) ? advance : 0.0f);
 }
 
 const std::array<float, 2>& CanvasTextCache::Box(int style) {
@@ -104,38 +95,16 @@ const std::array<float, 2>& CanvasTextCache::Box(int style) {
 
 // ---- Pictures ----
 
-CanvasPictureCache::~CanvasPictureCache() {
-    for (const Entry& e : order_) mt_c_free(e.canvasId);
-}
-
-bool CanvasPictureCache::IsSeenBefore(const Key& key) {
-    if (seen_.size() >= 4096) seen_.clear();
-    return !seen_.emplace(key, order_.end()).second;
-}
-
-int CanvasPictureCache::Find(const Key& key) {
-    const auto it = entries_.find(key);
-    if (it == entries_.end()) return 0;
-    order_.splice(order_.begin(), order_, it->second);
-    return it->second->canvasId;
-}
-
-void CanvasPictureCache::Add(const Key& key, int canvasId, std::size_t bytes) {
-    if (auto it = entries_.find(key); it != entries_.end()) {
-        bytes_ -= it->second->bytes;
-        mt_c_free(it->second->canvasId);
-        order_.erase(it->second);
-        entries_.erase(it);
+CanvasId& CanvasId::operator=(CanvasId&& o) noexcept {
+    if (this != &o) {
+        if (id_ != 0) mt_c_free(id_);
+        id_ = std::exchange(o.id_, 0);
     }
-    order_.push_front(Entry{key, canvasId, bytes});
-    entries_.emplace(key, order_.begin());
-    bytes_ += bytes;
-    while (bytes_ > kMaxBytes && order_.size() > 1) {
-        bytes_ -= order_.back().bytes;
-        mt_c_free(order_.back().canvasId);
-        entries_.erase(order_.back().key);
-        order_.pop_back();
-    }
+    return *this;
+}
+
+CanvasId::~CanvasId() {
+    if (id_ != 0) mt_c_free(id_);
 }
 
 // ---- Painter ----
@@ -146,7 +115,7 @@ CanvasPainter::CanvasPainter(int target, int widthPx, int heightPx, std::shared_
       width_(widthPx),
       height_(heightPx),
       text_(text ? std::move(text) : std::make_shared<CanvasTextCache>()),
-      pictures_(pictures ? std::move(pictures) : std::make_shared<CanvasPictureCache>()),
+      pictures_(pictures ? std::move(pictures) : std::make_shared<CanvasPictureCache>(kCanvasPictureBudget)),
       clip_{0, 0, static_cast<float>(widthPx), static_cast<float>(heightPx)},
       path_(kNoPath) {}
 
@@ -360,7 +329,7 @@ void CanvasPainter::DrawPicture(std::uint64_t key, const Box& bounds, float alph
     const double width = static_cast<double>(m.a) * bounds.width, height = static_cast<double>(m.d) * bounds.height;
     const bool isAxisAligned = std::abs(m.b) < 1e-9f && std::abs(m.c) < 1e-9f && m.a > 0 && m.d > 0;
     if (!isAxisAligned || !(width >= 1) || !(height >= 1) ||
-        width * height > CanvasPictureCache::kMaxPicturePixels) {
+        width * height > kCanvasMaxPicturePixels) {
         Painter::DrawPicture(key, bounds, alpha, source);
         return;
     }
@@ -368,10 +337,11 @@ void CanvasPainter::DrawPicture(std::uint64_t key, const Box& bounds, float alph
     const double pixelX = std::floor(left), pixelY = std::floor(top);
     const auto phaseX = static_cast<std::int8_t>(std::lround((left - pixelX) * 4));
     const auto phaseY = static_cast<std::int8_t>(std::lround((top - pixelY) * 4));
-    const CanvasPictureCache::Key pictureKey{key, static_cast<std::int32_t>(std::lround(width * 64)),
-                                             static_cast<std::int32_t>(std::lround(height * 64)), phaseX, phaseY};
-    int picture = pictures_->Find(pictureKey);
-    if (picture == 0 && !pictures_->IsSeenBefore(pictureKey)) {
+    const PictureKey pictureKey{key, static_cast<std::int32_t>(std::lround(width * 64)),
+                                static_cast<std::int32_t>(std::lround(height * 64)), phaseX, phaseY};
+    const CanvasId* kept = pictures_->Find(pictureKey);
+    int picture = kept ? kept->Get() : 0;
+    if (picture == 0 && !pictures_->IsWorthKeeping(pictureKey)) {
         Painter::DrawPicture(key, bounds, alpha, source);
         return;
     }
@@ -383,7 +353,7 @@ void CanvasPainter::DrawPicture(std::uint64_t key, const Box& bounds, float alph
         painter.SetTransform(Affine2{m.a, 0, 0, m.d, static_cast<float>(0.25 * phaseX - m.a * bounds.x),
                                      static_cast<float>(0.25 * phaseY - m.d * bounds.y)});
         source.Draw(painter);
-        pictures_->Add(pictureKey, picture, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        pictures_->Add(pictureKey, CanvasId{picture}, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     }
     const float shown = Clamp01(alpha) * alpha_;
     if (shown <= 0) return;
@@ -424,21 +394,22 @@ bool CanvasPainter::FillTextPicture(std::string_view text, Vec2 origin, const Fo
     add(static_cast<unsigned char>(style));
     for (int shift = 0; shift < 32; shift += 8) add(static_cast<unsigned char>(rgb >> shift));
     // Height -1 keeps runs apart from sprite pictures of the same size.
-    const CanvasPictureCache::Key key{source, static_cast<std::int32_t>(std::lround(px * 64)), -1, phaseX, phaseY};
+    const PictureKey key{source, static_cast<std::int32_t>(std::lround(px * 64)), -1, phaseX, phaseY};
     // Room around the advance box for italic and bold overhangs.
     const int margin = static_cast<int>(std::ceil(px * 0.2)) + 2;
     const int top = static_cast<int>(std::ceil(text_->Ascent(style) * px)) + margin;
-    int picture = pictures_->Find(key);
+    const CanvasId* kept = pictures_->Find(key);
+    int picture = kept ? kept->Get() : 0;
     if (picture == 0) {
-        if (!pictures_->IsSeenBefore(key)) return false;
+        if (!pictures_->IsWorthKeeping(key)) return false;
         const int w = static_cast<int>(std::ceil(text_->Advance(text, style) * px)) + 2 * margin + 1;
         const int h = top + static_cast<int>(std::ceil(text_->Descent(style) * px)) + margin + 1;
-        if (static_cast<long long>(w) * h > CanvasPictureCache::kMaxPicturePixels) return false;
+        if (static_cast<long long>(w) * h > kCanvasMaxPicturePixels) return false;
         picture = NewCanvas(w, h);
         UseCanvas(picture);
         mt_c_text(text.data(), static_cast<int>(text.size()), static_cast<float>(margin + 0.25 * phaseX),
                   static_cast<float>(top + 0.25 * phaseY), static_cast<float>(px), style, rgb);
-        pictures_->Add(key, picture, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        pictures_->Add(key, CanvasId{picture}, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     }
     UseCanvas(canvas_);
     ApplyTransform(Affine2{});

@@ -6,22 +6,21 @@
 // system's sans-serif; runs are measured once per style at a reference size and scaled (the
 // canvas's own advances are unhinted), and drawn in pixel units so small user units do not
 // meet the browser's minimum font size. Pictures (DrawPicture) and upright text runs are kept in
-// offscreen canvases by key, pixel size and sub-pixel phase, least recently used ones going past
-// a memory budget; a picture is kept the second time it is asked for, so art that changes size
+// offscreen canvases by key, pixel size and sub-pixel phase in a DrawCache, least recently used
+// ones going past a memory budget; a picture is kept the second time it is asked for, so art that changes size
 // every frame (a punch, a pop) is drawn directly instead of filling the cache. Layers are
 // offscreen canvases as large as the clip, composited with drawImage under globalAlpha (the page
 // hands out canvases from a pool). The canvas is saved only where a clip needs undoing: the
 // transform and alpha are ours, so most of the frame's saves never reach the page.
 #include <array>
 #include <cstdint>
-#include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "render/draw_cache.h"
 #include "render/painter.h"
 
 namespace mt {
@@ -35,7 +34,7 @@ struct PixelRect {
 // Text advances at a size of 1, and each style's ascent and descent.
 class CanvasTextCache {
 public:
-    static constexpr std::size_t kMaxRuns = 2048;
+    static constexpr DrawCacheBudget kRunBudget{.maxEntries = 2048};
     static int StyleIndex(const FontStyle& font) { return (font.isBold ? 1 : 0) + (font.isItalic ? 2 : 0); }
     float Advance(std::string_view text, int style);
     float Ascent(int style) { return Box(style)[0]; }
@@ -43,51 +42,30 @@ public:
 
 private:
     const std::array<float, 2>& Box(int style);
-    using List = std::list<std::pair<std::string, float>>;
-    List order_;  // most recently used first; keys carry the style as their first byte
-    // Ordered maps: lookups here are few per frame, and a tree spares the download a hash table.
-    std::map<std::string_view, List::iterator> runs_;
+    // Keys carry the style as their first byte. Ordered: lookups here are few per frame, and a
+    // tree spares the download a hash table.
+    DrawCache<std::string, float, OrderedKeys> runs_{kRunBudget};
     std::array<std::array<float, 2>, 4> boxes_{};
     std::array<bool, 4> hasBox_{};
 };
 
-// Finished pictures in offscreen canvases, by canvas id.
-class CanvasPictureCache {
+// An offscreen canvas as a cached value: given back to the page when the entry goes.
+class CanvasId {
 public:
-    static constexpr std::size_t kMaxBytes = 32u << 20;
-    static constexpr int kMaxPicturePixels = 400 * 400;
-
-    CanvasPictureCache() = default;
-    ~CanvasPictureCache();
-    CanvasPictureCache(const CanvasPictureCache&) = delete;
-    CanvasPictureCache& operator=(const CanvasPictureCache&) = delete;
-
-    struct Key {
-        std::uint64_t source;
-        std::int32_t width, height;  // pixel size of the bounds, in 1/64 px
-        std::int8_t phaseX, phaseY;  // sub-pixel position, in 1/4 px
-        auto Tied() const { return std::tie(source, width, height, phaseX, phaseY); }
-        bool operator<(const Key& o) const { return Tied() < o.Tied(); }
-    };
-    // The canvas id, or 0 when the picture is not kept.
-    int Find(const Key& key);
-    // Whether the key was asked for before (and is worth keeping now); remembers it.
-    bool IsSeenBefore(const Key& key);
-    void Add(const Key& key, int canvasId, std::size_t bytes);
-    std::size_t Count() const { return entries_.size(); }
+    explicit CanvasId(int id) : id_(id) {}
+    CanvasId(CanvasId&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+    CanvasId& operator=(CanvasId&& o) noexcept;
+    ~CanvasId();
+    int Get() const { return id_; }
 
 private:
-    struct Entry {
-        Key key;
-        int canvasId;
-        std::size_t bytes;
-    };
-    using List = std::list<Entry>;
-    List order_;
-    std::map<Key, List::iterator> entries_;
-    std::map<Key, List::iterator> seen_;  // keys only (one map type keeps the code small)
-    std::size_t bytes_ = 0;
+    int id_;  // 0: none
 };
+
+// Finished pictures and upright text runs in offscreen canvases.
+using CanvasPictureCache = DrawCache<PictureKey, CanvasId, OrderedKeys>;
+inline constexpr DrawCacheBudget kCanvasPictureBudget{.maxBytes = 32u << 20, .isKeptOnSecondUse = true};
+inline constexpr int kCanvasMaxPicturePixels = 400 * 400;
 
 class CanvasPainter final : public Painter {
 public:

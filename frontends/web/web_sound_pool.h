@@ -15,6 +15,8 @@ public:
     int Load(const std::string& fileName) override;
     void Play(int soundId, float leftVolume, float rightVolume, int priority, int loop,
               float rate) override;
+    // Web Audio picks its own output buffer (the browser's audio context has no size to set).
+    void SetBufferSize(int /*samples*/) override {}
 
 private:
     std::vector<int> indices_;  // by id - 1: the synthesiser's index, -1 for an unknown name

@@ -13,10 +13,6 @@ constexpr const char* kFontFamily = "DejaVu Sans";
 // Runs are shaped at this size and scaled (advances are unhinted, so they scale exactly).
 constexpr double kReferenceSize = 64.0;
 
-std::size_t Mix(std::size_t seed, std::size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
 }  // namespace
@@ -24,12 +20,12 @@ float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0
 // ---- Text cache ----
 
 std::size_t CairoTextCache::ShapeKeyHash::operator()(const ShapeKey& k) const {
-    return Mix(std::hash<std::string>{}(k.text), static_cast<std::size_t>(k.style));
+    return HashMix(std::hash<std::string>{}(k.text), static_cast<std::size_t>(k.style));
 }
 
 std::size_t CairoTextCache::FontKeyHash::operator()(const FontKey& k) const {
     std::size_t h = static_cast<std::size_t>(k.style);
-    for (double v : {k.size, k.xx, k.yx, k.xy, k.yy}) h = Mix(h, std::hash<double>{}(v));
+    for (double v : {k.size, k.xx, k.yx, k.xy, k.yy}) h = HashMix(h, std::hash<double>{}(v));
     return h;
 }
 
@@ -49,7 +45,7 @@ CairoTextCache::CairoTextCache() {
 }
 
 CairoTextCache::~CairoTextCache() {
-    for (auto& [key, font] : fontOrder_) cairo_scaled_font_destroy(font);
+    fonts_.Clear();
     for (ReferenceFont& r : references_) {
         if (r.font) cairo_scaled_font_destroy(r.font);
     }
@@ -78,11 +74,7 @@ CairoTextCache::ReferenceFont& CairoTextCache::Reference(int style) {
 const CairoTextCache::ShapedRun& CairoTextCache::Shape(std::string_view text, int style) {
     style = std::clamp(style, 0, 3);
     ShapeKey key{style, std::string(text)};
-    if (auto it = shaped_.find(key); it != shaped_.end()) {
-        shapedOrder_.splice(shapedOrder_.begin(), shapedOrder_, it->second);
-        return it->second->second;
-    }
-    ++shapeMisses_;
+    if (const ShapedRun* kept = shaped_.Find(key)) return *kept;
     ShapedRun run;
     cairo_scaled_font_t* font = Reference(style).font;
     cairo_glyph_t* glyphs = nullptr;
@@ -102,80 +94,19 @@ const CairoTextCache::ShapedRun& CairoTextCache::Shape(std::string_view text, in
         run.advance = static_cast<float>(extents.x_advance / kReferenceSize);
         cairo_glyph_free(glyphs);
     }
-    shapedOrder_.emplace_front(key, std::move(run));
-    shaped_.emplace(std::move(key), shapedOrder_.begin());
-    while (shaped_.size() > kMaxShapedRuns) {
-        shaped_.erase(shapedOrder_.back().first);
-        shapedOrder_.pop_back();
-    }
-    return shapedOrder_.front().second;
+    return shaped_.Add(std::move(key), std::move(run));
 }
 
 cairo_scaled_font_t* CairoTextCache::ScaledFont(int style, double size, const cairo_matrix_t& ctm) {
     style = std::clamp(style, 0, 3);
     const FontKey key{style, size, ctm.xx, ctm.yx, ctm.xy, ctm.yy};
-    if (auto it = fonts_.find(key); it != fonts_.end()) {
-        fontOrder_.splice(fontOrder_.begin(), fontOrder_, it->second);
-        return it->second->second;
-    }
+    if (const CairoScaledFont* kept = fonts_.Find(key)) return kept->get();
     cairo_matrix_t fontMatrix, device;
     cairo_matrix_init_scale(&fontMatrix, size, size);
     cairo_matrix_init(&device, ctm.xx, ctm.yx, ctm.xy, ctm.yy, 0, 0);
-    cairo_scaled_font_t* font =
-        cairo_scaled_font_create(faces_[static_cast<std::size_t>(style)], &fontMatrix, &device, options_);
-    fontOrder_.emplace_front(key, font);
-    fonts_.emplace(key, fontOrder_.begin());
-    while (fonts_.size() > kMaxScaledFonts) {
-        fonts_.erase(fontOrder_.back().first);
-        cairo_scaled_font_destroy(fontOrder_.back().second);
-        fontOrder_.pop_back();
-    }
-    return font;
-}
-
-// ---- Picture cache ----
-
-std::size_t CairoPictureCache::KeyHash::operator()(const Key& k) const {
-    std::size_t h = std::hash<std::uint64_t>{}(k.source);
-    h = Mix(h, static_cast<std::size_t>(k.width));
-    h = Mix(h, static_cast<std::size_t>(k.height));
-    return Mix(h, static_cast<std::size_t>((k.phaseX & 0xFF) | ((k.phaseY & 0xFF) << 8)));
-}
-
-CairoPictureCache::~CairoPictureCache() {
-    for (auto& [key, surface] : order_) cairo_surface_destroy(surface);
-}
-
-cairo_surface_t* CairoPictureCache::Find(const Key& key) {
-    auto it = entries_.find(key);
-    if (it == entries_.end()) {
-        ++misses_;
-        return nullptr;
-    }
-    order_.splice(order_.begin(), order_, it->second);
-    return it->second->second;
-}
-
-void CairoPictureCache::Add(const Key& key, cairo_surface_t* picture) {
-    auto bytesOf = [](cairo_surface_t* s) {
-        return static_cast<std::size_t>(cairo_image_surface_get_stride(s)) *
-               static_cast<std::size_t>(cairo_image_surface_get_height(s));
-    };
-    if (auto it = entries_.find(key); it != entries_.end()) {  // replaced
-        bytes_ -= bytesOf(it->second->second);
-        cairo_surface_destroy(it->second->second);
-        order_.erase(it->second);
-        entries_.erase(it);
-    }
-    order_.emplace_front(key, picture);
-    entries_.emplace(key, order_.begin());
-    bytes_ += bytesOf(picture);
-    while (bytes_ > kMaxBytes && order_.size() > 1) {
-        bytes_ -= bytesOf(order_.back().second);
-        entries_.erase(order_.back().first);
-        cairo_surface_destroy(order_.back().second);
-        order_.pop_back();
-    }
+    CairoScaledFont font{
+        cairo_scaled_font_create(faces_[static_cast<std::size_t>(style)], &fontMatrix, &device, options_)};
+    return fonts_.Add(key, std::move(font)).get();
 }
 
 // ---- Painter ----
@@ -184,7 +115,7 @@ CairoPainter::CairoPainter(cairo_t* cr, std::shared_ptr<CairoTextCache> cache,
                            std::shared_ptr<CairoPictureCache> pictures)
     : cr_(cr),
       cache_(cache ? std::move(cache) : std::make_shared<CairoTextCache>()),
-      pictures_(pictures ? std::move(pictures) : std::make_shared<CairoPictureCache>()) {}
+      pictures_(pictures ? std::move(pictures) : std::make_shared<CairoPictureCache>(kCairoPictureBudget)) {}
 
 void CairoPainter::Save() {
     cairo_save(cr_);
@@ -298,7 +229,7 @@ void CairoPainter::DrawPicture(std::uint64_t key, const Box& bounds, float alpha
     // Pictures are kept for unrotated, unflipped frames only; anything else is drawn directly.
     const double width = m.xx * bounds.width, height = m.yy * bounds.height;
     const bool isAxisAligned = std::abs(m.yx) < 1e-9 && std::abs(m.xy) < 1e-9 && m.xx > 0 && m.yy > 0;
-    if (!isAxisAligned || !(width >= 1) || !(height >= 1) || width * height > CairoPictureCache::kMaxPicturePixels) {
+    if (!isAxisAligned || !(width >= 1) || !(height >= 1) || width * height > kCairoMaxPicturePixels) {
         Painter::DrawPicture(key, bounds, alpha, source);
         return;
     }
@@ -306,9 +237,10 @@ void CairoPainter::DrawPicture(std::uint64_t key, const Box& bounds, float alpha
     const double pixelX = std::floor(left), pixelY = std::floor(top);
     const auto phaseX = static_cast<std::int8_t>(std::lround((left - pixelX) * 4));
     const auto phaseY = static_cast<std::int8_t>(std::lround((top - pixelY) * 4));
-    const CairoPictureCache::Key pictureKey{key, static_cast<std::int32_t>(std::lround(width * 64)),
-                                            static_cast<std::int32_t>(std::lround(height * 64)), phaseX, phaseY};
-    cairo_surface_t* picture = pictures_->Find(pictureKey);
+    const PictureKey pictureKey{key, static_cast<std::int32_t>(std::lround(width * 64)),
+                                static_cast<std::int32_t>(std::lround(height * 64)), phaseX, phaseY};
+    const CairoSurface* kept = pictures_->Find(pictureKey);
+    cairo_surface_t* picture = kept ? kept->get() : nullptr;
     if (!picture) {
         const int w = static_cast<int>(std::ceil(width + 0.25 * phaseX)) + 1;
         const int h = static_cast<int>(std::ceil(height + 0.25 * phaseY)) + 1;
@@ -321,7 +253,9 @@ void CairoPainter::DrawPicture(std::uint64_t key, const Box& bounds, float alpha
         source.Draw(painter);
         cairo_destroy(cr);
         cairo_surface_flush(picture);
-        pictures_->Add(pictureKey, picture);
+        const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
+                                  static_cast<std::size_t>(cairo_image_surface_get_height(picture));
+        pictures_->Add(pictureKey, CairoSurface{picture}, bytes);
     }
     const float shown = Clamp01(alpha) * alpha_;
     if (shown <= 0) return;

@@ -3,29 +3,38 @@
 // through fontconfig.
 //
 // Text is cached: the four font faces (regular, bold, italic, bold italic) are created once,
-// each string is shaped once per style (glyph ids and advances, kept in an LRU cache; advances
-// are unhinted, so one shaping serves every size), and scaled fonts are kept per size and
-// transform. Selecting a font per label would cost milliseconds a frame.
+// each string is shaped once per style (glyph ids and advances; advances are unhinted, so one
+// shaping serves every size), and scaled fonts are kept per size and transform, both in
+// DrawCaches. Selecting a font per label would cost milliseconds a frame.
 #include <cairo.h>
 
 #include <array>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "render/draw_cache.h"
 #include "render/painter.h"
 
 namespace mt {
 
+// A Cairo object as a cached value: the cache's reference, given back when the entry goes.
+struct CairoScaledFontRelease {
+    void operator()(cairo_scaled_font_t* font) const { cairo_scaled_font_destroy(font); }
+};
+struct CairoSurfaceRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using CairoScaledFont = std::unique_ptr<cairo_scaled_font_t, CairoScaledFontRelease>;
+using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceRelease>;
+
 // The shaped-text and scaled-font caches, shared by every painter that uses them.
 class CairoTextCache {
 public:
-    static constexpr std::size_t kMaxShapedRuns = 2048;
-    static constexpr std::size_t kMaxScaledFonts = 128;
+    static constexpr DrawCacheBudget kShapedRunBudget{.maxEntries = 2048};
+    static constexpr DrawCacheBudget kScaledFontBudget{.maxEntries = 128};
 
     CairoTextCache();
     ~CairoTextCache();
@@ -48,9 +57,9 @@ public:
     // The scaled font for this style, em size and (translation-free) device transform.
     cairo_scaled_font_t* ScaledFont(int style, double size, const cairo_matrix_t& ctm);
 
-    std::size_t ShapedRunCount() const { return shaped_.size(); }
-    std::size_t ShapeMisses() const { return shapeMisses_; }
-    std::size_t ScaledFontCount() const { return fonts_.size(); }
+    std::size_t ShapedRunCount() const { return shaped_.Count(); }
+    std::size_t ShapeMisses() const { return shaped_.Misses(); }
+    std::size_t ScaledFontCount() const { return fonts_.Count(); }
 
 private:
     struct ReferenceFont {
@@ -75,60 +84,24 @@ private:
     struct FontKeyHash {
         std::size_t operator()(const FontKey& k) const;
     };
-    using ShapeList = std::list<std::pair<ShapeKey, ShapedRun>>;
-    using FontList = std::list<std::pair<FontKey, cairo_scaled_font_t*>>;
 
     ReferenceFont& Reference(int style);
 
     std::array<cairo_font_face_t*, 4> faces_{};
     std::array<ReferenceFont, 4> references_{};
     cairo_font_options_t* options_ = nullptr;
-    ShapeList shapedOrder_;  // most recently used first
-    std::unordered_map<ShapeKey, ShapeList::iterator, ShapeKeyHash> shaped_;
-    FontList fontOrder_;
-    std::unordered_map<FontKey, FontList::iterator, FontKeyHash> fonts_;
-    std::size_t shapeMisses_ = 0;
+    DrawCache<ShapeKey, ShapedRun, ShapeKeyHash> shaped_{kShapedRunBudget};
+    DrawCache<FontKey, CairoScaledFont, FontKeyHash> fonts_{kScaledFontBudget};
     std::vector<cairo_glyph_t> scratch_;
     friend class CairoPainter;
 };
 
 // Finished pictures (sprites rendered to small images), reused while they are drawn at the same
 // pixel size and sub-pixel phase; least recently used ones go past a memory budget.
-class CairoPictureCache {
-public:
-    static constexpr std::size_t kMaxBytes = 12u << 20;
-    // Larger pictures are drawn directly each time.
-    static constexpr int kMaxPicturePixels = 300 * 300;
-
-    CairoPictureCache() = default;
-    ~CairoPictureCache();
-    CairoPictureCache(const CairoPictureCache&) = delete;
-    CairoPictureCache& operator=(const CairoPictureCache&) = delete;
-
-    struct Key {
-        std::uint64_t source;
-        std::int32_t width, height;   // pixel size of the bounds, in 1/64 px
-        std::int8_t phaseX, phaseY;   // sub-pixel position, in 1/4 px
-        bool operator==(const Key& o) const {
-            return source == o.source && width == o.width && height == o.height && phaseX == o.phaseX &&
-                   phaseY == o.phaseY;
-        }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
-    };
-    cairo_surface_t* Find(const Key& key);
-    void Add(const Key& key, cairo_surface_t* picture);  // takes ownership
-    std::size_t Count() const { return entries_.size(); }
-    std::size_t Misses() const { return misses_; }
-
-private:
-    using List = std::list<std::pair<Key, cairo_surface_t*>>;
-    List order_;  // most recently used first
-    std::unordered_map<Key, List::iterator, KeyHash> entries_;
-    std::size_t bytes_ = 0;
-    std::size_t misses_ = 0;
-};
+using CairoPictureCache = DrawCache<PictureKey, CairoSurface, PictureKeyHash>;
+inline constexpr DrawCacheBudget kCairoPictureBudget{.maxBytes = 12u << 20};
+// Larger pictures are drawn directly each time.
+inline constexpr int kCairoMaxPicturePixels = 300 * 300;
 
 class CairoPainter final : public Painter {
 public:

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/game_fixture.h"
 
@@ -62,6 +63,9 @@ TEST_F(StartUp, ConstantsTablesAndFlags) {
     EXPECT_EQ(leaderboard.Activations(), 1);
     EXPECT_EQ(m.leaderboardID, m.settings.levelLeaderboardId);
     EXPECT_EQ(m.dcLeaderboardID.size(), 10u);
+    // A device build asks the audio output for buffers of 1024 samples, once.
+    EXPECT_EQ(m.dspBufferSize, 1024);
+    EXPECT_EQ(sound.BufferSizes(), std::vector<int>{1024});
 }
 
 TEST_F(StartUp, ALaunchWithTheCurrentDataLayoutOverwritesNothing) {
@@ -89,6 +93,7 @@ TEST_F(StartUp, TheEditorHasNoLeaderboardsAndNoGameServices) {
     EXPECT_EQ(leaderboard.Activations(), 0);
     EXPECT_TRUE(Main().leaderboardID.empty());
     EXPECT_TRUE(Main().dcLeaderboardID.empty());
+    EXPECT_TRUE(sound.BufferSizes().empty()) << "the editor leaves the audio output alone";
 }
 
 }  // namespace
