@@ -84,7 +84,12 @@ void SqliteStringStore::Open() {
 bool SqliteStringStore::LoadRows(std::string& error) {
     sqlite3_stmt* select = nullptr;
     int code = sqlite3_prepare_v2(db_, kSelect, -1, &select, nullptr);
-    while (code == SQLITE_OK && (code = sqlite3_step(select)) == SQLITE_ROW) {
+    if (code != SQLITE_OK) {
+        error = Describe(db_, code);
+        sqlite3_finalize(select);
+        return false;
+    }
+    while ((code = sqlite3_step(select)) == SQLITE_ROW) {
         if (sqlite3_column_type(select, 0) != SQLITE_TEXT || sqlite3_column_type(select, 1) != SQLITE_TEXT) {
             continue;  // not a row the game writes
         }
