@@ -29,7 +29,7 @@ std::string Text(const Json& j, const char* field) {
 
 // The server's own words for a refusal, "status 400: score must be ..." .
 std::string Reason(const HttpResponse& response) {
-    if (response.status == 0) return response.error.empty() ? "no answer" : response.error;
+    if (response.status == 0) return response.error.empty() ? "no answer" : "no answer (" + response.error + ")";
     std::string why = "status " + std::to_string(response.status);
     const Json j = Json::parse(response.body, nullptr, false);
     const std::string error = Text(j, "error");
