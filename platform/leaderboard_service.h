@@ -18,6 +18,7 @@ struct GlobalScoreRow {
 
 // A board as the server last showed it: its best rows and the rows around the player's own.
 struct GlobalBoard {
+    std::string board;    // its name on the server
     long long total = 0;  // players on the board
     std::vector<GlobalScoreRow> top;
     std::vector<GlobalScoreRow> aroundMe;  // empty while the player has no score there

@@ -111,7 +111,11 @@ void OnlineLeaderboardService::ReportScore(long long score, const std::string& l
     if (origin_.empty() || !options_.boardName) return;
     const std::string board = options_.boardName(leaderboardId);
     if (board.empty()) return;
-    outbox_.push_back(OutboxEntry{board, score, clock_.NowUtcMillis()});
+    if (outbox_.size() >= kLongestOutbox) {
+        Log("Leaderboard outbox for " + origin_ + " is full; its oldest score stays on this device only.");
+        outbox_.erase(outbox_.begin());
+    }
+    outbox_.push_back(OutboxEntry{board, score, clock_.NowUtcMillis(), nextSerial_++});
     SaveOutbox();  // before anything is sent
     Pump();
 }
@@ -281,7 +285,10 @@ void OnlineLeaderboardService::SendReport() {
                         std::to_string(entry.score) + " on " + entry.board + " (" + Reason(r) +
                         "); it is kept on this device only.");
                 }
-                if (!outbox_.empty()) outbox_.erase(outbox_.begin());
+                // The one sent, wherever it is now (a full outbox may have let older ones go).
+                const auto sent = std::find_if(outbox_.begin(), outbox_.end(),
+                                               [&](const OutboxEntry& e) { return e.serial == entry.serial; });
+                if (sent != outbox_.end()) outbox_.erase(sent);
                 SaveOutbox();
             }
             Pump();
@@ -294,7 +301,7 @@ void OnlineLeaderboardService::RequestView(const std::string& leaderboardId, con
         if (views_.erase(leaderboardId) != 0) ++viewVersion_;
     };
     transport_.Send(Request("GET", "/v1/boards/" + board + "/top?limit=" + std::to_string(kTopRows), "", false),
-                    [this, alive, leaderboardId, failed](const HttpResponse& r) {
+                    [this, alive, leaderboardId, board, failed](const HttpResponse& r) {
                         if (alive.expired()) return;
                         const Json j = Json::parse(r.body, nullptr, false);
                         if (r.status != 200 || !j.is_object()) {
@@ -302,6 +309,8 @@ void OnlineLeaderboardService::RequestView(const std::string& leaderboardId, con
                             return;
                         }
                         GlobalBoard& view = views_[leaderboardId];
+                        // A new day's board shares the identifier: nothing of the old one stays.
+                        if (view.board != board) view = GlobalBoard{board, 0, {}, {}};
                         view.total = WholeNumber(j, "total").value_or(0);
                         long long myRank = 0;
                         for (const GlobalScoreRow& row : view.aroundMe) {
@@ -313,11 +322,13 @@ void OnlineLeaderboardService::RequestView(const std::string& leaderboardId, con
     if (!player_) return;
     const std::string path = "/v1/boards/" + board + "/around/me?above=" + std::to_string(kNeighbours) +
                              "&below=" + std::to_string(kNeighbours);
-    transport_.Send(Request("GET", path, "", true), [this, alive, leaderboardId](const HttpResponse& r) {
+    transport_.Send(Request("GET", path, "", true), [this, alive, leaderboardId, board](const HttpResponse& r) {
         if (alive.expired()) return;
         const Json j = Json::parse(r.body, nullptr, false);
         if (r.status != 200 || !j.is_object()) return;  // the top alone still shows
-        GlobalBoard& view = views_[leaderboardId];
+        auto it = views_.find(leaderboardId);
+        if (it == views_.end() || it->second.board != board) return;  // the top has not come
+        GlobalBoard& view = it->second;
         auto me = j.find("me");
         const long long myRank = me != j.end() ? WholeNumber(*me, "rank").value_or(0) : 0;
         view.aroundMe = myRank > 0 ? Rows(j, myRank) : std::vector<GlobalScoreRow>{};
@@ -347,7 +358,7 @@ void OnlineLeaderboardService::LoadState() {
             const std::string board = Text(e, "board");
             const auto score = WholeNumber(e, "score");
             if (board.empty() || !score) continue;
-            outbox_.push_back(OutboxEntry{board, *score, WholeNumber(e, "made").value_or(0)});
+            outbox_.push_back(OutboxEntry{board, *score, WholeNumber(e, "made").value_or(0), nextSerial_++});
         }
     }
 }

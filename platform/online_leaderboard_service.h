@@ -16,6 +16,7 @@
 //     redirect is tried again later, waiting 1 s, 2 s, 4 s ... up to 5 minutes. A 401 means the
 //     server does not know the player any more: a new player is asked for and the report waits.
 //     One request to the outbox at a time, oldest report first; a killed process loses nothing.
+//     The outbox keeps at most kLongestOutbox reports; beyond that the oldest goes (logged).
 //   - ShowLeaderboard also asks for the board's top ten and the rows around the player's own.
 // Everything is keyed by the server's origin, so a token goes to no other server. The id and
 // the token are never logged.
@@ -77,6 +78,7 @@ public:
         std::string board;
         long long score = 0;
         std::int64_t madeAtUtcMillis = 0;
+        std::uint64_t serial = 0;  // this run's own number for it
     };
     const std::vector<OutboxEntry>& Outbox() const { return outbox_; }
     bool HasPlayer() const { return player_.has_value(); }
@@ -88,6 +90,8 @@ public:
     static constexpr std::int64_t kFirstRetryMillis = 1000;
     static constexpr std::int64_t kLongestRetryMillis = 5 * 60 * 1000;
     static constexpr int kTopRows = 10;
+    // Scores kept for a server that never answers (a year of daily play and levels).
+    static constexpr std::size_t kLongestOutbox = 1000;
     static constexpr int kNeighbours = 2;
 
 private:
@@ -125,6 +129,7 @@ private:
     std::optional<Player> player_;
     std::optional<std::string> nameSent_;  // the name the server last accepted from us
     std::vector<OutboxEntry> outbox_;
+    std::uint64_t nextSerial_ = 1;
     bool isSignedIn_ = false;
     bool isBusy_ = false;  // a sign-up, name or report request is out
     int failures_ = 0;

@@ -191,6 +191,22 @@ TEST(OnlineLeaderboards, AKilledProcessLosesNoReportAndSendsNoneTwice) {
     EXPECT_EQ(d.server.sent.back().path, "/v1/boards/level/scores");
 }
 
+TEST(OnlineLeaderboards, AFullOutboxLetsTheOldestGoAndTheAnswerTakesOutOnlyTheOneSent) {
+    Device d;
+    d.SignUp();
+    const auto kept = OnlineLeaderboardService::kLongestOutbox;
+    for (std::size_t i = 0; i < kept; ++i) d.online->ReportScore(static_cast<long long>(i), "lb.level", nullptr);
+    ASSERT_EQ(d.server.waiting.size(), 1u);  // score 0 is out
+    d.online->ReportScore(5000, "lb.level", nullptr);
+    EXPECT_EQ(d.online->Outbox().size(), kept);
+    EXPECT_EQ(d.online->Outbox().front().score, 1);
+    d.server.Answer(200, kAccepted);  // score 0's answer
+    EXPECT_EQ(d.online->Outbox().size(), kept);
+    EXPECT_EQ(d.online->Outbox().front().score, 1);
+    EXPECT_EQ(d.online->Outbox().back().score, 5000);
+    EXPECT_EQ(d.server.Answer(200, kAccepted).body, R"({"score":1})");
+}
+
 TEST(OnlineLeaderboards, AnswersToAServiceThatIsGoneAreDropped) {
     Device d;
     d.online->SignIn(nullptr);

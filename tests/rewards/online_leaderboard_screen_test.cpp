@@ -177,13 +177,13 @@ TEST(GlobalRows, TheTopAloneUnlessThePlayerIsBelowIt) {
     };
     const std::vector<Case> cases = {
         {"nobody has played", {}, {}},
-        {"no score of the player's", {3, {row(1), row(2), row(3)}, {}}, {1, 2, 3}},
-        {"the player in the top", {3, {row(1), row(2, true), row(3)}, {row(1), row(2, true), row(3)}}, {1, 2, 3}},
+        {"no score of the player's", {"level", 3, {row(1), row(2), row(3)}, {}}, {1, 2, 3}},
+        {"the player in the top", {"level", 3, {row(1), row(2, true), row(3)}, {row(1), row(2, true), row(3)}}, {1, 2, 3}},
         {"just below the top",
-         {12, {row(1), row(2), row(3), row(4), row(5), row(6), row(7), row(8), row(9), row(10)},
+         {"level", 12, {row(1), row(2), row(3), row(4), row(5), row(6), row(7), row(8), row(9), row(10)},
           {row(9), row(10), row(11, true), row(12)}},
          {1, 2, 3, 4, 5, 6, 9, 10, 11, 12}},
-        {"far below", {99, {row(1), row(2), row(3), row(4), row(5), row(6), row(7), row(8), row(9), row(10)},
+        {"far below", {"level", 99, {row(1), row(2), row(3), row(4), row(5), row(6), row(7), row(8), row(9), row(10)},
                        {row(60), row(61), row(62, true), row(63), row(64)}},
          {1, 2, 3, 4, 5, 60, 61, 62, 63, 64}},
     };
