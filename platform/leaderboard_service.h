@@ -8,6 +8,22 @@
 
 namespace mt {
 
+// One row of a board everyone plays on.
+struct GlobalScoreRow {
+    long long rank = 0;  // from 1
+    std::string name;
+    long long score = 0;
+    bool isMe = false;
+};
+
+// A board as the server last showed it: its best rows and the rows around the player's own.
+struct GlobalBoard {
+    std::string board;    // its name on the server
+    long long total = 0;  // players on the board
+    std::vector<GlobalScoreRow> top;
+    std::vector<GlobalScoreRow> aroundMe;  // empty while the player has no score there
+};
+
 class LeaderboardService {
 public:
     using Callback = std::function<void(bool success)>;
@@ -31,6 +47,15 @@ public:
     virtual std::vector<ScoreEntry> BestScores(const std::string& /*leaderboardId*/) const {
         return {};
     }
+    // Whether the service talks to a server (whose boards the screen shows when it answers).
+    virtual bool IsOnline() const { return false; }
+    // The board as the server last showed it after ShowLeaderboard; nullptr until it has
+    // answered, when it does not, and for a service without a server.
+    virtual const GlobalBoard* GlobalScores(const std::string& /*leaderboardId*/) const {
+        return nullptr;
+    }
+    // Counts up whenever what GlobalScores returns changes, so a screen knows to draw again.
+    virtual int GlobalScoresVersion() const { return 0; }
 };
 
 }  // namespace mt

@@ -4,6 +4,7 @@
 
 #include "game/main_script.h"
 #include "platform/utc_time.h"
+#include "progress/daily_challenge.h"
 #include "scene/addresses.h"
 
 namespace mt {
@@ -13,6 +14,8 @@ namespace {
 constexpr double kFadeInSeconds = 0.18;
 constexpr double kFadeOutSeconds = 0.12;
 constexpr float kPanelStartScale = 0.94f;
+// A player's name as the name column has room for it.
+constexpr std::size_t kShownNameCharacters = 11;
 
 TextLabel* LabelIn(SceneObject* row, const char* name) {
     SceneObject* child = row ? row->FindChild(name) : nullptr;
@@ -50,6 +53,43 @@ std::string GroupedDigits(long long score) {
         out += text[first + i];
     }
     return out;
+}
+
+std::string OnlineBoardName(const MainScript& m, const std::string& leaderboardId) {
+    if (leaderboardId.empty()) return {};
+    if (leaderboardId == m.leaderboardID) return "level";
+    const auto& daily = m.dcLeaderboardID;
+    if (std::find(daily.begin(), daily.end(), leaderboardId) == daily.end() || !m.dailyChallenge) return {};
+    const DailyChallenge& dc = *m.dailyChallenge;
+    return "daily-" + ScoreDay(dc.beginDailyDate + static_cast<std::int64_t>(dc.dailyChallengeNum) * kMillisPerDay);
+}
+
+std::vector<GlobalScoreRow> ComposeGlobalRows(const GlobalBoard& board, std::size_t rowCount) {
+    std::vector<GlobalScoreRow> rows(board.top.begin(),
+                                     board.top.begin() + static_cast<std::ptrdiff_t>(std::min(rowCount, board.top.size())));
+    const auto me = std::find_if(board.aroundMe.begin(), board.aroundMe.end(),
+                                 [](const GlobalScoreRow& row) { return row.isMe; });
+    const bool isShown = std::any_of(rows.begin(), rows.end(), [](const GlobalScoreRow& row) { return row.isMe; });
+    if (me == board.aroundMe.end() || isShown || board.aroundMe.size() >= rowCount) return rows;
+    // The player's neighbours take the last rows; the ones the top already shows are not
+    // shown twice.
+    rows.resize(std::min(rows.size(), rowCount - board.aroundMe.size()));
+    const long long lastTopRank = rows.empty() ? 0 : rows.back().rank;
+    for (const GlobalScoreRow& row : board.aroundMe) {
+        if (row.rank > lastTopRank && rows.size() < rowCount) rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string ShortName(const std::string& name, std::size_t maxCharacters) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        // Every byte but a UTF-8 continuation byte starts a character.
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+        if (characters == maxCharacters) return name.substr(0, i) + "\u2026";
+        ++characters;
+    }
+    return name;
 }
 
 void LeaderboardScreen::Open(const std::string& leaderboardId) {
@@ -107,13 +147,61 @@ void LeaderboardScreen::HandleInput() {
     if (object == closeButton || !isOnPanel) Close();
 }
 
+void LeaderboardScreen::Update() {
+    if (!isOpen_ || isClosing_) return;
+    if (GetEngine().GetServices().leaderboard.GlobalScoresVersion() == shownVersion_) return;
+    ApplyTheme(main && main->isNightMode);
+    Fill();
+}
+
 void LeaderboardScreen::Fill() {
     static const GameSettings kDefaultSettings;
     const GameSettings& settings = main ? main->settings : kDefaultSettings;
+    const LeaderboardService& service = GetEngine().GetServices().leaderboard;
+    shownVersion_ = service.GlobalScoresVersion();
     if (title) title->SetText(LeaderboardTitle(settings, board_));
     // The level board's scores are levels.
     if (scoreHeading)
         scoreHeading->SetText(board_ == settings.levelLeaderboardId ? "Level" : "Score");
+    const GlobalBoard* global = service.GlobalScores(board_);
+    SceneObject* top = panel ? panel->FindChild("top") : nullptr;
+    if (SceneObject* source = top ? top->FindChild("sourceText") : nullptr) {
+        source->SetActive(service.IsOnline() && !global);
+    }
+    SceneObject* heading = scoreHeading ? scoreHeading->Object().Parent() : nullptr;
+    if (TextLabel* third = LabelIn(heading, "date")) third->SetText(global ? "Player" : "Date");
+    const std::size_t shown = global ? FillGlobal(*global) : FillLocal();
+    if (emptyText) emptyText->Object().SetActive(shown == 0);
+    if (heading) heading->SetActive(shown > 0);
+    FitPanel(std::min(shown, rows.size()));
+}
+
+std::size_t LeaderboardScreen::FillGlobal(const GlobalBoard& board) {
+    const std::vector<GlobalScoreRow> shown = ComposeGlobalRows(board, rows.size());
+    const LeaderboardTheme& theme = main && main->isNightMode ? nightTheme : dayTheme;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SceneObject* row = rows[i];
+        if (!row) continue;
+        const bool isShown = i < shown.size();
+        row->SetActive(isShown);
+        if (!isShown) continue;
+        const GlobalScoreRow& entry = shown[i];
+        if (TextLabel* rank = LabelIn(row, "rank")) {
+            rank->SetText(std::to_string(entry.rank) + ".");
+            const auto place = static_cast<std::size_t>(std::max<long long>(0, entry.rank - 1));
+            rank->color = place < theme.medals.size() ? theme.medals[place] : theme.rank;
+        }
+        if (TextLabel* score = LabelIn(row, "score")) score->SetText(GroupedDigits(entry.score));
+        if (TextLabel* name = LabelIn(row, "date")) {
+            name->SetText(ShortName(entry.name, kShownNameCharacters));
+            // The player's own row stands out.
+            name->color = entry.isMe ? theme.icon : theme.quietText;
+        }
+    }
+    return shown.size();
+}
+
+std::size_t LeaderboardScreen::FillLocal() {
     const std::vector<ScoreEntry> best = GetEngine().GetServices().leaderboard.BestScores(board_);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SceneObject* row = rows[i];
@@ -127,11 +215,7 @@ void LeaderboardScreen::Fill() {
         if (TextLabel* day = LabelIn(row, "date"))
             day->SetText(ScoreDay(entry.reportedAtUtcMillis));
     }
-    if (emptyText) emptyText->Object().SetActive(best.empty());
-    if (SceneObject* heading = scoreHeading ? scoreHeading->Object().Parent() : nullptr) {
-        heading->SetActive(!best.empty());
-    }
-    FitPanel(std::min(best.size(), rows.size()));
+    return best.size();
 }
 
 void LeaderboardScreen::FitPanel(std::size_t rowsShown) {

@@ -667,6 +667,11 @@ private:
         c_.leaderboardIcon = &icon;
         SceneObject& title = Make("title", &top, {0, -1.95f, 0});
         c_.leaderboardTitle = &Text(title, "Level reached", 0.8f, kPanelText, 2, {7.4f, 0.9f});
+        // Under the title, while the device's scores stand in for the leaderboard server's.
+        SceneObject& source = Make("sourceText", &top, {0, -2.56f, 0});
+        Text(source, "showing this device's scores", 0.3f, WithAlpha(kPanelText, 0.62f), 3, {7.4f, 0.35f})
+            .isBold = false;
+        source.SetActive(false);
 
         // The columns: ranks centred, scores and days lined up on their right edges.
         const float left = -kLeaderboardRowWidth / 2;

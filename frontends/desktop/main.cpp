@@ -1,9 +1,11 @@
 // merge-trails: the game in a desktop window.
 //   merge-trails [--fullscreen] [--prefs FILE] [--dev] [--screenshot FILE.png --frames N]
-//                [--quit-after SECONDS]
+//                [--quit-after SECONDS] [--leaderboard URL [--name NAME]]
 // The left mouse button is the finger; Escape is the phone's back key; K and R (developer keys)
 // act only with --dev. Progress and the leaderboards are saved to
-// $XDG_DATA_HOME/merge-trails/prefs.sqlite3.
+// $XDG_DATA_HOME/merge-trails/prefs.sqlite3. With --leaderboard the scores also go to that
+// leaderboard server (the player's id, token and unsent scores wait in the same file) and the
+// leaderboard screen shows everyone's; --name sets the name the player goes by there.
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,17 +19,22 @@
 #include <sys/stat.h>
 
 #include "engine/engine.h"
+#include "platform/http_worker_transport.h"
 #include "frontends/desktop/sdl_app_host.h"
 #include "frontends/desktop/sdl_sound_pool.h"
 #include "bootstrap/game.h"
 #include "game/shipped_documents.h"
+#include "game/main_script.h"
 #include "platform/local_leaderboard_service.h"
+#include "platform/online_leaderboard_service.h"
 #include "platform/seeded_random.h"
 #include "platform/sqlite_pref_store.h"
 #include "platform/sqlite_score_book.h"
+#include "platform/sqlite_string_store.h"
 #include "platform/system_clock.h"
 #include "render/cairo/cairo_painter.h"
 #include "render/scene_renderer.h"
+#include "rewards/leaderboard_screen.h"
 
 namespace {
 
@@ -38,12 +45,15 @@ struct Options {
     std::optional<std::string> screenshot;
     int screenshotFrames = 90;
     std::optional<double> quitAfter;
+    std::optional<std::string> leaderboardUrl;
+    std::optional<std::string> playerName;
 };
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: merge-trails [--fullscreen] [--prefs FILE] [--dev]\n"
-                 "                    [--screenshot FILE.png [--frames N]] [--quit-after SECONDS]\n");
+                 "                    [--screenshot FILE.png [--frames N]] [--quit-after SECONDS]\n"
+                 "                    [--leaderboard URL [--name NAME]]\n");
     return 2;
 }
 
@@ -82,7 +92,9 @@ public:
           scores_(saveFile_, LogLine),
           sound_(MT_SOUNDS_DIR),
           leaderboard_(scores_, clock_),
-          engine_(mt::Services{prefs_, sound_, leaderboard_, app_, clock_, random_}) {
+          online_(MakeOnline()),
+          engine_(mt::Services{prefs_, sound_, online_ ? static_cast<mt::LeaderboardService&>(*online_) : leaderboard_,
+                               app_, clock_, random_}) {
         random_.Seed(static_cast<std::uint32_t>(clock_.NowUtcMillis()));
         engine_.Log().SetEcho([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     }
@@ -120,6 +132,8 @@ public:
             const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
             last = now;
             engine_.Tick(dt);
+            // The leaderboard server's answers, from the worker thread.
+            if (online_) online_->Tick();
             if (app_.IsQuitRequested()) Quit();
             Draw();
             ++frames;
@@ -137,6 +151,22 @@ public:
     }
 
 private:
+    // The online leaderboards, when a server is given: they wrap the device's own.
+    std::unique_ptr<mt::OnlineLeaderboardService> MakeOnline() {
+        if (!options_.leaderboardUrl) return nullptr;
+        strings_.emplace(saveFile_, LogLine);
+        transport_.emplace();
+        mt::OnlineLeaderboardOptions online;
+        online.serverUrl = *options_.leaderboardUrl;
+        online.playerName = options_.playerName;
+        online.boardName = [this](const std::string& id) {
+            return game_ ? mt::OnlineBoardName(game_->Main(), id) : std::string{};
+        };
+        online.log = LogLine;
+        return std::make_unique<mt::OnlineLeaderboardService>(leaderboard_, *strings_, *transport_, clock_,
+                                                             std::move(online));
+    }
+
     // What the save file's store and leaderboards have to say.
     static void LogLine(const std::string& line) {
         std::fprintf(stderr, "merge-trails: %s\n", line.c_str());
@@ -304,6 +334,9 @@ private:
     mt::SdlSoundPool sound_;
     mt::SystemClock clock_;
     mt::LocalLeaderboardService leaderboard_;
+    std::optional<mt::SqliteStringStore> strings_;
+    std::optional<mt::HttpWorkerTransport> transport_;
+    std::unique_ptr<mt::OnlineLeaderboardService> online_;
     mt::SdlAppHost app_;
     mt::SeededRandom random_;
     mt::Engine engine_;
@@ -341,6 +374,14 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || std::atof(v) <= 0) return Usage();
             options.quitAfter = std::atof(v);
+        } else if (arg == "--leaderboard") {
+            const char* v = value();
+            if (!v || mt::OnlineLeaderboardService::OriginOf(v).empty()) return Usage();
+            options.leaderboardUrl = v;
+        } else if (arg == "--name") {
+            const char* v = value();
+            if (!v || !*v) return Usage();
+            options.playerName = v;
         } else {
             return Usage();
         }

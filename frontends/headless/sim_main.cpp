@@ -1,4 +1,5 @@
-// merge-trails-sim [--prefs FILE] [--levels FILE] [--daily FILE] [--editor] < script
+// merge-trails-sim [--prefs FILE] [--levels FILE] [--daily FILE] [--editor]
+//                  [--leaderboard URL [--name NAME]] < script
 // merge-trails-sim --check-levels FILE
 // merge-trails-sim --check-daily FILE
 #include <cstring>
@@ -6,10 +7,12 @@
 #include <string>
 
 #include "frontends/headless/simulator.h"
+#include "platform/online_leaderboard_service.h"
 
 namespace {
 int Usage() {
-    std::cerr << "usage: merge-trails-sim [--prefs FILE] [--levels FILE] [--daily FILE] [--editor] < script\n"
+    std::cerr << "usage: merge-trails-sim [--prefs FILE] [--levels FILE] [--daily FILE] [--editor]\n"
+                 "                        [--leaderboard URL [--name NAME]] < script\n"
                  "       merge-trails-sim --check-levels FILE\n"
                  "       merge-trails-sim --check-daily FILE\n";
     return 2;
@@ -42,6 +45,14 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage();
             options.dailyFile = v;
+        } else if (arg == "--leaderboard") {
+            const char* v = value();
+            if (!v || mt::OnlineLeaderboardService::OriginOf(v).empty()) return Usage();
+            options.leaderboardUrl = v;
+        } else if (arg == "--name") {
+            const char* v = value();
+            if (!v || !*v) return Usage();
+            options.playerName = v;
         } else if (arg == "--editor") {
             options.isEditor = true;
         } else {

@@ -1,12 +1,15 @@
 #include "frontends/headless/simulator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/http_worker_transport.h"
 #include "game/block_script.h"
 #include "bootstrap/game.h"
 #include "game/level_document.h"
@@ -15,16 +18,19 @@
 #include "game/shipped_documents.h"
 #include "platform/manual_clock.h"
 #include "platform/memory_pref_store.h"
+#include "platform/online_leaderboard_service.h"
 #include "platform/recording_leaderboard_service.h"
 #include "platform/recording_sound_pool.h"
 #include "platform/scripted_app_host.h"
 #include "platform/seeded_random.h"
 #include "platform/sqlite_pref_store.h"
+#include "platform/sqlite_string_store.h"
 #include "platform/system_clock.h"
 #include "platform/utc_time.h"
 #include "progress/daily_challenge.h"
 #include "render/cairo/cairo_painter.h"
 #include "render/scene_renderer.h"
+#include "rewards/leaderboard_screen.h"
 
 namespace mt {
 
@@ -119,6 +125,12 @@ struct Simulator::Impl {
     RecordingLeaderboardService leaderboard;
     ScriptedAppHost app;
     ManualClock clock;
+    // With a leaderboard server: the player's id, token and unsent scores (in the --prefs file,
+    // or in memory, where they outlive a relaunch as a file would), HTTP, and the service that
+    // wraps the recording one. The token and id never reach `prefs`, the log or a picture.
+    std::unique_ptr<StringStore> strings;
+    std::unique_ptr<HttpWorkerTransport> transport;
+    std::unique_ptr<OnlineLeaderboardService> online;
     SeededRandom random;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<Game> game;
@@ -143,6 +155,9 @@ struct Simulator::Impl {
         // it could not make) then have no engine to go to, so they go to standard error.
         game.reset();
         engine.reset();
+        online.reset();
+        transport.reset();
+        strings.reset();
         prefs.reset();
         for (const auto& line : storeLog) std::cerr << line << "\n";
     }
@@ -156,8 +171,49 @@ struct Simulator::Impl {
         }
     }
 
+    void BuildOnline() {
+        if (!options.leaderboardUrl) return;
+        if (!strings) {
+            if (options.prefsFile) {
+                strings = std::make_unique<SqliteStringStore>(*options.prefsFile,
+                                                              [this](const std::string& line) { Log(line); });
+            } else {
+                strings = std::make_unique<MemoryStringStore>();
+            }
+        }
+        if (!transport) transport = std::make_unique<HttpWorkerTransport>();
+        OnlineLeaderboardOptions o;
+        o.serverUrl = *options.leaderboardUrl;
+        o.playerName = options.playerName;
+        o.boardName = [this](const std::string& id) {
+            return game ? OnlineBoardName(game->Main(), id) : std::string{};
+        };
+        o.log = [this](const std::string& line) { Log(line); };
+        online = std::make_unique<OnlineLeaderboardService>(leaderboard, *strings, *transport, clock, std::move(o));
+    }
+
+    LeaderboardService& Leaderboard() {
+        if (online) return *online;
+        return leaderboard;
+    }
+
+    // Hands the server's answers over until every request has one (at most `seconds` of real
+    // time); the game's time stands still meanwhile.
+    void WaitForServer(double seconds) {
+        if (!online) return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            online->Tick();
+            if (transport->Outstanding() == 0 || std::chrono::steady_clock::now() >= end) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
     void BuildEngine() {
-        engine = std::make_unique<Engine>(Services{*prefs, sound, leaderboard, app, clock, random});
+        // A relaunch is a new process: a new service, reading what the store kept.
+        online.reset();
+        BuildOnline();
+        engine = std::make_unique<Engine>(Services{*prefs, sound, Leaderboard(), app, clock, random});
         if (logObserver) engine->Log().SetEcho(logObserver);
         for (const auto& line : storeLog) engine->Log().Write(line);
         storeLog.clear();
@@ -201,6 +257,7 @@ struct Simulator::Impl {
     void Frames(long long n) {
         for (long long i = 0; i < n && !HasQuit(); ++i) {
             engine->Tick(kFrame);
+            if (online) online->Tick();
             if (frameObserver) frameObserver();
         }
     }
@@ -304,6 +361,21 @@ std::string Simulator::PrefsJson() {
     // logarithmic time (an ordered object would search its whole list for every key).
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [key, value] : impl_->prefs->All()) j[key] = value;
+    return DumpLine(j);
+}
+
+std::string Simulator::OnlineJson() {
+    Impl& s = *impl_;
+    Json j = Json::object();
+    if (!s.online) {
+        j["online"] = nullptr;
+        return DumpLine(j);
+    }
+    s.WaitForServer(10);
+    j["online"] = Json{{"server", s.online->Origin()},
+                       {"hasPlayer", s.online->HasPlayer()},
+                       {"name", s.online->PlayerName()},
+                       {"outbox", s.online->Outbox().size()}};
     return DumpLine(j);
 }
 
@@ -480,6 +552,9 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
         } else if (cmd == "prefs") {
             ExpectArgs(w, 0);
             out << PrefsJson() << "\n";
+        } else if (cmd == "online") {
+            ExpectArgs(w, 0);
+            out << OnlineJson() << "\n";
         } else if (cmd == "shot") {
             ExpectArgs(w, 1);
             s.Main();

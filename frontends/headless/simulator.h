@@ -21,6 +21,9 @@ struct SimulatorOptions {
     std::optional<std::string> levelsFile;
     std::optional<std::string> dailyFile;
     bool isEditor = false;
+    // The leaderboard server to report to and read from; none keeps the local boards.
+    std::optional<std::string> leaderboardUrl;
+    std::optional<std::string> playerName;  // the name to go by there
 };
 
 class Simulator {
@@ -44,6 +47,10 @@ public:
     // The state line, as `state` prints it.
     std::string StateJson();
     std::string PrefsJson();
+    // The `online` line: the leaderboard server's origin, whether the player has been given
+    // one, the name and the number of scores not yet accepted (never the id or the token),
+    // once every request has its answer (at most a few seconds).
+    std::string OnlineJson();
 
     // For tools and tests in the same process. The game is nullptr before `start`; the engine
     // and the store are rebuilt by `relaunch` (ask again afterwards).

@@ -2,12 +2,17 @@
 // localStorage for the progress and the leaderboards, Web Audio for the sounds. One frame per
 // animation frame; a hidden page pauses the game (which saves) and a shown one resumes it.
 // Escape is the phone's back key; K and R (developer keys) act only with ?dev in the address.
+// With ?leaderboard=URL the scores also go to that leaderboard server (the player's id, token
+// and unsent scores wait in one localStorage entry) and the leaderboard screen shows everyone's;
+// ?name=NAME is the name the player goes by there.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,13 +23,17 @@
 #include "frontends/web/local_storage.h"
 #include "frontends/web/web_app_host.h"
 #include "frontends/web/web_clock.h"
+#include "frontends/web/web_fetch_transport.h"
 #include "frontends/web/web_sound_pool.h"
 #include "game/shipped_documents.h"
 #include "platform/local_leaderboard_service.h"
+#include "platform/online_leaderboard_service.h"
 #include "platform/seeded_random.h"
 #include "platform/storage_pref_store.h"
 #include "platform/storage_score_book.h"
+#include "platform/storage_string_store.h"
 #include "render/scene_renderer.h"
+#include "rewards/leaderboard_screen.h"
 
 extern "C" {
 void mt_web_start();
@@ -33,6 +42,7 @@ float mt_web_css_scale();
 void mt_web_frame_done(double startMs);
 int mt_web_is_dev();
 void mt_web_log(const char* line);
+char* mt_web_query(const char* name);
 }
 
 namespace {
@@ -42,13 +52,24 @@ constexpr std::array<mt::Key, 4> kKeys = {mt::Key::K, mt::Key::R, mt::Key::G, mt
 
 void LogLine(const std::string& line) { mt_web_log(line.c_str()); }
 
+// A value of the page's address.
+std::optional<std::string> Query(const char* name) {
+    char* value = mt_web_query(name);
+    if (!value) return std::nullopt;
+    std::string text(value);
+    std::free(value);
+    return text;
+}
+
 class WebApp {
 public:
     WebApp()
         : prefs_(storage_, "mt.progress", LogLine),
           scores_(storage_, "mt.lb.", LogLine),
           leaderboard_(scores_, clock_),
-          engine_(mt::Services{prefs_, sound_, leaderboard_, app_, clock_, random_}),
+          online_(MakeOnline()),
+          engine_(mt::Services{prefs_, sound_, online_ ? static_cast<mt::LeaderboardService&>(*online_) : leaderboard_,
+                               app_, clock_, random_}),
           painter_(0, 1, 1) {
         random_.Seed(static_cast<std::uint32_t>(clock_.NowUtcMillis()));
         engine_.Log().SetEcho(LogLine);
@@ -64,6 +85,7 @@ public:
         const double dt = lastMs_ ? std::clamp((nowMs - *lastMs_) / 1000.0, 0.0, 0.1) : 1.0 / 60.0;
         lastMs_ = nowMs;
         engine_.Tick(dt);
+        if (online_) online_->Tick();
         engine_.Log().Take();  // already echoed to the console
         if (app_.TakeQuitRequest()) {
             // Quitting saves; the page itself stays.
@@ -135,6 +157,22 @@ public:
     }
 
 private:
+    // The online leaderboards, when the address names a server: they wrap the device's own.
+    std::unique_ptr<mt::OnlineLeaderboardService> MakeOnline() {
+        const std::optional<std::string> url = Query("leaderboard");
+        if (!url || url->empty()) return nullptr;
+        strings_.emplace(storage_, "mt.online", LogLine);
+        mt::OnlineLeaderboardOptions online;
+        online.serverUrl = *url;
+        if (auto name = Query("name"); name && !name->empty()) online.playerName = *name;
+        online.boardName = [this](const std::string& id) {
+            return game_ ? mt::OnlineBoardName(game_->Main(), id) : std::string{};
+        };
+        online.log = LogLine;
+        return std::make_unique<mt::OnlineLeaderboardService>(leaderboard_, *strings_, transport_, clock_,
+                                                             std::move(online));
+    }
+
     void Draw() {
         const int packed = mt_web_size();
         const int w = std::max(1, packed >> 16), h = std::max(1, packed & 0xFFFF);
@@ -149,6 +187,9 @@ private:
     mt::WebSoundPool sound_;
     mt::WebClock clock_;
     mt::LocalLeaderboardService leaderboard_;
+    std::optional<mt::StorageStringStore> strings_;
+    mt::WebFetchTransport transport_;
+    std::unique_ptr<mt::OnlineLeaderboardService> online_;
     mt::WebAppHost app_;
     mt::SeededRandom random_;
     mt::Engine engine_;

@@ -423,6 +423,48 @@ mergeInto(LibraryManager.library, {
     if (/^https?:\/\//.test(url)) window.open(url, '_blank', 'noopener');
   },
 
+  // A value of the page's address (?leaderboard=URL, ?name=NAME) as a string on the heap for the
+  // caller to free; 0 when the address has none.
+  mt_web_query__deps: ['$MT'],
+  mt_web_query: function(namePtr) {
+    try {
+      var v = new URLSearchParams(location.search).get(UTF8ToString(namePtr));
+      return v === null ? 0 : MT.$cString(v);
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // ---- The leaderboard server: fetch, never through a redirect, a cookie or a cache ----
+  mt_web_fetch__deps: ['$MT'],
+  mt_web_fetch: function(id, methodPtr, urlPtr, headersPtr, bodyPtr) {
+    var method = UTF8ToString(methodPtr), url = UTF8ToString(urlPtr), body = UTF8ToString(bodyPtr);
+    var headers = {};
+    UTF8ToString(headersPtr).split('\n').forEach(function(line) {
+      var i = line.indexOf(': ');
+      if (i > 0) headers[line.slice(0, i)] = line.slice(i + 2);
+    });
+    var done = function(status, headerText, text, error) {
+      var hp = MT.$cString(headerText), bp = MT.$cString(text), ep = MT.$cString(error);
+      _mt_web_fetch_done(id, status, hp, bp, ep);
+      _free(hp);
+      _free(bp);
+      _free(ep);
+    };
+    var init = {method: method, headers: headers, mode: 'cors', credentials: 'omit', cache: 'no-store',
+                redirect: 'error'};
+    if (body.length > 0) init.body = body;
+    try {
+      fetch(url, init).then(function(res) {
+        var lines = '';
+        res.headers.forEach(function(value, name) { lines += name.toLowerCase() + ': ' + value + '\n'; });
+        return res.text().then(function(text) { done(res.status, lines, text, ''); });
+      }).catch(function(e) { done(0, '', '', String(e && e.message || e)); });
+    } catch (e) {
+      done(0, '', '', String(e && e.message || e));
+    }
+  },
+
   // ---- localStorage: absent or throwing in some private modes, throwing when full ----
   mt_web_storage_read__deps: ['$MT'],
   mt_web_storage_read: function(prefixPtr) {
