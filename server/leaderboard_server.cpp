@@ -101,6 +101,8 @@ std::optional<Reply> LeaderboardServer::Write(Command command) {
 
 void LeaderboardServer::Routes() {
     http.set_payload_max_length(options.maxBodyBytes);
+    // Answers are small: send them at once rather than wait for the client's acknowledgement.
+    http.set_tcp_nodelay(true);
     // Every error leaves as JSON, also those cpp-httplib answers itself (404, 413, 400).
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
