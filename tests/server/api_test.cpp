@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -357,6 +358,17 @@ TEST_F(Api, ADayBoardExpiresAWeekAfterItsDayEnds) {
     EXPECT_EQ(RedisCall(redis->port, {"EXISTS", "mt:board:daily-2026-12-25"}), "0\n");
     EXPECT_EQ(RedisCall(redis->port, {"EXISTS", "mt:at:daily-2026-12-25"}), "0\n");
     EXPECT_EQ(Send("GET", "/v1/boards/level/top").body["total"], 1);
+}
+
+TEST_F(Api, ThePidFileNamesTheServerUntilItStops) {
+    const auto pidFile = dir->Path() / "server.pid";
+    StartServer(kChristmasNoon, {"--pid-file", pidFile.string()});
+    std::ifstream in(pidFile);
+    pid_t pid = 0;
+    in >> pid;
+    EXPECT_EQ(pid, server.process->Pid());
+    server.Stop();
+    EXPECT_FALSE(std::filesystem::exists(pidFile));
 }
 
 TEST_F(Api, CorsAnswersOnlyTheConfiguredOrigins) {
