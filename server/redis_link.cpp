@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <iostream>
 
 namespace mt::server {
 

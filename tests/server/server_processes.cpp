@@ -173,8 +173,16 @@ void RedisNode::Start(std::optional<int> primaryPort) {
         argv.insert(argv.end(), {"--replicaof", "127.0.0.1", std::to_string(*primaryPort)});
     }
     process = std::make_unique<ChildProcess>(argv, dir / "redis.log");
-    if (!WaitUntil([&] { return RedisCall(port, {"PING"}) == "PONG\n"; }, std::chrono::seconds(20))) {
-        throw std::runtime_error("redis-server on port " + std::to_string(port) + " did not answer");
+    // The Redis that answers must be this one, not another test's that took the port first.
+    const std::string ours = "process_id:" + std::to_string(process->Pid()) + "\r\n";
+    if (!WaitUntil(
+            [&] {
+                const auto info = RedisCall(port, {"INFO", "server"});
+                return (info && info->find(ours) != std::string::npos) || !process->IsRunning();
+            },
+            std::chrono::seconds(20)) ||
+        !process->IsRunning()) {
+        throw std::runtime_error("redis-server on port " + std::to_string(port) + " did not start");
     }
 }
 
