@@ -25,7 +25,7 @@ std::vector<GlobalScoreRow> Rows(const json::Value& answer, long long myRank) {
     std::vector<GlobalScoreRow> rows;
     const json::Value* entries = json::Member(answer, "entries");
     if (entries == nullptr || !entries->IsArray()) return rows;
-    for (const json::Value& entry : entries->GetArray()) {
+    for (const json::Value& entry : entries->Items()) {
         const auto rank = WholeNumber(entry, "rank");
         const auto score = WholeNumber(entry, "score");
         if (!rank || !score) continue;
@@ -200,7 +200,7 @@ void OnlineLeaderboardService::SendSignUp() {
     transport_.Send(Request("POST", "/v1/players", "{}", false), [this, alive](const HttpResponse& r) {
         if (alive.expired()) return;
         isBusy_ = false;
-        const json::Document j = json::Parse(r.body);
+        const json::Value j = json::Parse(r.body);
         const std::string id = Text(j, "id"), token = Text(j, "token");
         if (Classify(r) == Outcome::kDone && !token.empty()) {
             Succeeded();
@@ -287,7 +287,7 @@ void OnlineLeaderboardService::RequestView(const std::string& leaderboardId, con
     transport_.Send(Request("GET", "/v1/boards/" + board + "/top?limit=" + std::to_string(kTopRows), "", false),
                     [this, alive, leaderboardId, board, failed](const HttpResponse& r) {
                         if (alive.expired()) return;
-                        const json::Document j = json::Parse(r.body);
+                        const json::Value j = json::Parse(r.body);
                         if (r.status != 200 || !j.IsObject()) {
                             failed();
                             return;
@@ -308,7 +308,7 @@ void OnlineLeaderboardService::RequestView(const std::string& leaderboardId, con
                              "&below=" + std::to_string(kNeighbours);
     transport_.Send(Request("GET", path, "", true), [this, alive, leaderboardId, board](const HttpResponse& r) {
         if (alive.expired()) return;
-        const json::Document j = json::Parse(r.body);
+        const json::Value j = json::Parse(r.body);
         if (r.status != 200 || !j.IsObject()) return;  // the top alone still shows
         auto it = views_.find(leaderboardId);
         if (it == views_.end() || it->second.board != board) return;  // the top has not come
@@ -325,7 +325,7 @@ void OnlineLeaderboardService::RequestView(const std::string& leaderboardId, con
 void OnlineLeaderboardService::LoadState() {
     if (origin_.empty()) return;
     if (const auto text = store_.Get(Key("player"))) {
-        const json::Document j = json::Parse(*text);
+        const json::Value j = json::Parse(*text);
         const std::string token = Text(j, "token");
         if (!token.empty()) {
             player_ = Player{Text(j, "id"), token, Text(j, "name")};
@@ -333,12 +333,12 @@ void OnlineLeaderboardService::LoadState() {
         }
     }
     if (const auto text = store_.Get(Key("outbox"))) {
-        const json::Document j = json::Parse(*text);
+        const json::Value j = json::Parse(*text);
         if (!j.IsArray()) {
             Log("Leaderboard outbox for " + origin_ + " cannot be read; its scores stay on this device.");
             return;
         }
-        for (const json::Value& e : j.GetArray()) {
+        for (const json::Value& e : j.Items()) {
             const std::string board = Text(e, "board");
             const auto score = WholeNumber(e, "score");
             if (board.empty() || !score) continue;

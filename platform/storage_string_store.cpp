@@ -17,10 +17,10 @@ StorageStringStore::StorageStringStore(KeyValueStorage& storage, std::string ent
     }
     for (const auto& [key, text] : *entries) {
         if (key != entryKey_) continue;
-        const json::Document j = json::Parse(text);
+        const json::Value j = json::Parse(text);
         bool isOurs = j.IsObject();
         if (isOurs) {
-            for (const auto& member : j.GetObject()) isOurs = isOurs && member.value.IsString();
+            for (const json::Field& field : j.Fields()) isOurs = isOurs && field.value.IsString();
         }
         if (!isOurs) {
             isPersistent_ = false;
@@ -30,10 +30,7 @@ StorageStringStore::StorageStringStore(KeyValueStorage& storage, std::string ent
             }
             return;
         }
-        for (const auto& member : j.GetObject()) {
-            values_[std::string(member.name.GetString(), member.name.GetStringLength())] =
-                std::string(member.value.GetString(), member.value.GetStringLength());
-        }
+        for (const json::Field& field : j.Fields()) values_[field.name] = field.value.String();
     }
 }
 

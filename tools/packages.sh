@@ -35,7 +35,7 @@ ensure_packages() {
 
 # What building the game and its tests needs.
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
-                libbenchmark-dev libsqlite3-dev nlohmann-json3-dev rapidjson-dev libcairo2-dev
+                libbenchmark-dev libsqlite3-dev nlohmann-json3-dev libcairo2-dev
                 libfontconfig-dev fonts-dejavu-core libsdl2-dev libsdl2-mixer-dev)
 # What the desktop check under a virtual screen needs.
 XVFB_PACKAGES=(xvfb xauth)

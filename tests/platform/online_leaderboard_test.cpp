@@ -236,7 +236,7 @@ TEST(OnlineLeaderboards, AnswersAndSavedStateThatAreNotWhatWeWroteAreTreatedAsBa
 
     // A board answer of the wrong shape shows nobody's rows; rows of the wrong shape are left out.
     const std::vector<std::pair<std::string, std::size_t>> boards = {
-        {deep, 0}, {"[]", 0}, {R"({"total":1e999})", 0}, {R"({"total":"many","entries":{}})", 0},
+        {deep, 0}, {"[]", 0}, {"{\"total\":", 0}, {R"({"total":"many","entries":{}})", 0},
         {R"({"total":99999999999999999999,"entries":[1,null,{"rank":"1","score":5},{"rank":1.5,"score":5},
             {"rank":1,"score":18446744073709551615},{"rank":2,"score":-3,"name":4},{"rank":3,"score":7,"name":"Ann"}]})", 2},
     };
@@ -246,7 +246,7 @@ TEST(OnlineLeaderboards, AnswersAndSavedStateThatAreNotWhatWeWroteAreTreatedAsBa
         d.online->ShowLeaderboard("lb.level");
         d.server.Answer(200, body);
         const GlobalBoard* board = d.online->GlobalScores("lb.level");
-        if (rows == 0 && (body.empty() || body[0] != '{' || body.find("1e999") != std::string::npos)) {
+        if (rows == 0 && body.find("many") == std::string::npos) {
             EXPECT_EQ(board, nullptr);
             continue;
         }
@@ -268,12 +268,12 @@ TEST(OnlineLeaderboards, AnswersAndSavedStateThatAreNotWhatWeWroteAreTreatedAsBa
         d.strings.Set(outboxKey, text);
         d.Launch();
         EXPECT_TRUE(d.online->Outbox().empty());
-        EXPECT_EQ(d.log.size(), text == deep ? 0u : 1u);  // a list, of nothing we wrote
+        EXPECT_EQ(d.log.size(), 1u);
     }
     Device d;
     d.strings.Set(playerKey, R"({"id":"p-77","token":"secret-token-1","name":"Trailblazer 4821","nameSent":5})");
     d.strings.Set(outboxKey, R"([{"board":"level","score":12,"made":1},{"board":"","score":1},{"board":"level","score":1.5},
-        {"board":"level"},7,[],{"board":["level"],"score":3},{"board":"level","score":99999999999999999999},
+        {"board":"level"},7,[],{"board":["level"],"score":3},{"board":"level","score":99999999999999999999},{"board":"level","score":1e3},
         {"board":"level","score":13,"made":"yesterday"}])");
     d.Launch();
     EXPECT_TRUE(d.online->HasPlayer());
