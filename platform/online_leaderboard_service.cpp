@@ -1,47 +1,31 @@
 #include "platform/online_leaderboard_service.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <utility>
 
+#include "platform/json_support.h"
+
 namespace mt {
 namespace {
 
-using Json = nlohmann::json;
-
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-// A whole number the server sent, or nothing.
-std::optional<long long> WholeNumber(const Json& j, const char* field) {
-    if (!j.is_object()) return std::nullopt;
-    auto it = j.find(field);
-    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
-    return it->get<long long>();
-}
-
-std::string Text(const Json& j, const char* field) {
-    if (!j.is_object()) return {};
-    auto it = j.find(field);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string{};
-}
+using json::Text;
+using json::WholeNumber;
 
 // The server's own words for a refusal, "status 400: score must be ..." .
 std::string Reason(const HttpResponse& response) {
     if (response.status == 0) return response.error.empty() ? "no answer" : "no answer (" + response.error + ")";
     std::string why = "status " + std::to_string(response.status);
-    const Json j = Json::parse(response.body, nullptr, false);
-    const std::string error = Text(j, "error");
+    const std::string error = Text(json::Parse(response.body), "error");
     if (!error.empty()) why += ": " + error;
     return why;
 }
 
-std::vector<GlobalScoreRow> Rows(const Json& j, long long myRank) {
+std::vector<GlobalScoreRow> Rows(const json::Value& answer, long long myRank) {
     std::vector<GlobalScoreRow> rows;
-    auto it = j.is_object() ? j.find("entries") : j.end();
-    if (it == j.end() || !it->is_array()) return rows;
-    for (const Json& entry : *it) {
+    const json::Value* entries = json::Member(answer, "entries");
+    if (entries == nullptr || !entries->IsArray()) return rows;
+    for (const json::Value& entry : entries->Items()) {
         const auto rank = WholeNumber(entry, "rank");
         const auto score = WholeNumber(entry, "score");
         if (!rank || !score) continue;
@@ -216,7 +200,7 @@ void OnlineLeaderboardService::SendSignUp() {
     transport_.Send(Request("POST", "/v1/players", "{}", false), [this, alive](const HttpResponse& r) {
         if (alive.expired()) return;
         isBusy_ = false;
-        const Json j = Json::parse(r.body, nullptr, false);
+        const json::Value j = json::Parse(r.body);
         const std::string id = Text(j, "id"), token = Text(j, "token");
         if (Classify(r) == Outcome::kDone && !token.empty()) {
             Succeeded();
@@ -235,7 +219,7 @@ void OnlineLeaderboardService::SendName() {
     isBusy_ = true;
     const std::string wanted = options_.playerName.value_or("");
     std::weak_ptr<bool> alive = isAlive_;
-    transport_.Send(Request("PUT", "/v1/players/me/name", Dump(Json{{"name", wanted}}), true),
+    transport_.Send(Request("PUT", "/v1/players/me/name", json::Writer().BeginObject().Key("name").Text(wanted).EndObject().Output(), true),
                     [this, alive, wanted](const HttpResponse& r) {
                         if (alive.expired()) return;
                         isBusy_ = false;
@@ -250,7 +234,7 @@ void OnlineLeaderboardService::SendName() {
                                 Log("Leaderboard server " + origin_ + " refused the name \"" + wanted +
                                     "\" (" + Reason(r) + ").");
                             } else if (player_) {
-                                const std::string name = Text(Json::parse(r.body, nullptr, false), "name");
+                                const std::string name = Text(json::Parse(r.body), "name");
                                 if (!name.empty()) player_->name = name;
                             }
                             // Asked once: a refused name is not asked again until it changes.
@@ -266,7 +250,7 @@ void OnlineLeaderboardService::SendReport() {
     const OutboxEntry entry = outbox_.front();
     std::weak_ptr<bool> alive = isAlive_;
     transport_.Send(
-        Request("POST", "/v1/boards/" + entry.board + "/scores", Dump(Json{{"score", entry.score}}), true),
+        Request("POST", "/v1/boards/" + entry.board + "/scores", json::Writer().BeginObject().Key("score").Number(entry.score).EndObject().Output(), true),
         [this, alive, entry](const HttpResponse& r) {
             if (alive.expired()) return;
             isBusy_ = false;
@@ -303,8 +287,8 @@ void OnlineLeaderboardService::RequestView(const std::string& leaderboardId, con
     transport_.Send(Request("GET", "/v1/boards/" + board + "/top?limit=" + std::to_string(kTopRows), "", false),
                     [this, alive, leaderboardId, board, failed](const HttpResponse& r) {
                         if (alive.expired()) return;
-                        const Json j = Json::parse(r.body, nullptr, false);
-                        if (r.status != 200 || !j.is_object()) {
+                        const json::Value j = json::Parse(r.body);
+                        if (r.status != 200 || !j.IsObject()) {
                             failed();
                             return;
                         }
@@ -324,13 +308,13 @@ void OnlineLeaderboardService::RequestView(const std::string& leaderboardId, con
                              "&below=" + std::to_string(kNeighbours);
     transport_.Send(Request("GET", path, "", true), [this, alive, leaderboardId, board](const HttpResponse& r) {
         if (alive.expired()) return;
-        const Json j = Json::parse(r.body, nullptr, false);
-        if (r.status != 200 || !j.is_object()) return;  // the top alone still shows
+        const json::Value j = json::Parse(r.body);
+        if (r.status != 200 || !j.IsObject()) return;  // the top alone still shows
         auto it = views_.find(leaderboardId);
         if (it == views_.end() || it->second.board != board) return;  // the top has not come
         GlobalBoard& view = it->second;
-        auto me = j.find("me");
-        const long long myRank = me != j.end() ? WholeNumber(*me, "rank").value_or(0) : 0;
+        const json::Value* me = json::Member(j, "me");
+        const long long myRank = me != nullptr ? WholeNumber(*me, "rank").value_or(0) : 0;
         view.aroundMe = myRank > 0 ? Rows(j, myRank) : std::vector<GlobalScoreRow>{};
         for (GlobalScoreRow& row : view.top) row.isMe = myRank > 0 && row.rank == myRank;
         if (const auto total = WholeNumber(j, "total")) view.total = *total;
@@ -341,20 +325,20 @@ void OnlineLeaderboardService::RequestView(const std::string& leaderboardId, con
 void OnlineLeaderboardService::LoadState() {
     if (origin_.empty()) return;
     if (const auto text = store_.Get(Key("player"))) {
-        const Json j = Json::parse(*text, nullptr, false);
+        const json::Value j = json::Parse(*text);
         const std::string token = Text(j, "token");
         if (!token.empty()) {
             player_ = Player{Text(j, "id"), token, Text(j, "name")};
-            if (j.contains("nameSent") && j["nameSent"].is_string()) nameSent_ = j["nameSent"].get<std::string>();
+            nameSent_ = json::String(j, "nameSent");
         }
     }
     if (const auto text = store_.Get(Key("outbox"))) {
-        const Json j = Json::parse(*text, nullptr, false);
-        if (!j.is_array()) {
+        const json::Value j = json::Parse(*text);
+        if (!j.IsArray()) {
             Log("Leaderboard outbox for " + origin_ + " cannot be read; its scores stay on this device.");
             return;
         }
-        for (const Json& e : j) {
+        for (const json::Value& e : j.Items()) {
             const std::string board = Text(e, "board");
             const auto score = WholeNumber(e, "score");
             if (board.empty() || !score) continue;
@@ -368,11 +352,13 @@ void OnlineLeaderboardService::SaveOutbox() {
         store_.Erase(Key("outbox"));
         return;
     }
-    Json j = Json::array();
+    json::Writer w;
+    w.BeginArray();
     for (const OutboxEntry& e : outbox_) {
-        j.push_back(Json{{"board", e.board}, {"score", e.score}, {"made", e.madeAtUtcMillis}});
+        w.BeginObject().Key("board").Text(e.board).Key("made").Number(e.madeAtUtcMillis);
+        w.Key("score").Number(e.score).EndObject();
     }
-    store_.Set(Key("outbox"), Dump(j));
+    store_.Set(Key("outbox"), w.EndArray().Output());
 }
 
 void OnlineLeaderboardService::SavePlayer() {
@@ -380,9 +366,10 @@ void OnlineLeaderboardService::SavePlayer() {
         store_.Erase(Key("player"));
         return;
     }
-    Json j{{"id", player_->id}, {"token", player_->token}, {"name", player_->name}};
-    if (nameSent_) j["nameSent"] = *nameSent_;
-    store_.Set(Key("player"), Dump(j));
+    json::Writer w;
+    w.BeginObject().Key("id").Text(player_->id).Key("name").Text(player_->name);
+    if (nameSent_) w.Key("nameSent").Text(*nameSent_);
+    store_.Set(Key("player"), w.Key("token").Text(player_->token).EndObject().Output());
 }
 
 void OnlineLeaderboardService::ForgetPlayer() {

@@ -1,8 +1,8 @@
 #include "platform/storage_string_store.h"
 
-#include <nlohmann/json.hpp>
-
 #include <utility>
+
+#include "platform/json_support.h"
 
 namespace mt {
 
@@ -17,10 +17,10 @@ StorageStringStore::StorageStringStore(KeyValueStorage& storage, std::string ent
     }
     for (const auto& [key, text] : *entries) {
         if (key != entryKey_) continue;
-        const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-        bool isOurs = j.is_object();
+        const json::Value j = json::Parse(text);
+        bool isOurs = j.IsObject();
         if (isOurs) {
-            for (const auto& [k, v] : j.items()) isOurs = isOurs && v.is_string();
+            for (const json::Field& field : j.Fields()) isOurs = isOurs && field.value.IsString();
         }
         if (!isOurs) {
             isPersistent_ = false;
@@ -30,7 +30,7 @@ StorageStringStore::StorageStringStore(KeyValueStorage& storage, std::string ent
             }
             return;
         }
-        for (const auto& [k, v] : j.items()) values_[k] = v.get<std::string>();
+        for (const json::Field& field : j.Fields()) values_[field.name] = field.value.String();
     }
 }
 
@@ -51,10 +51,10 @@ void StorageStringStore::Erase(const std::string& key) {
 
 void StorageStringStore::Write() {
     if (!isPersistent_) return;
-    nlohmann::json j = nlohmann::json::object();
-    for (const auto& [k, v] : values_) j[k] = v;
-    const bool isWritten =
-        storage_.Write(entryKey_, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    json::Writer w;
+    w.BeginObject();
+    for (const auto& [k, v] : values_) w.Key(k).Text(v);
+    const bool isWritten = storage_.Write(entryKey_, w.EndObject().Output());
     if (!isWritten && !isFailing_ && log_) {
         log_("Online settings '" + entryKey_ + "' could not be written; trying again with the next change.");
     }

@@ -219,6 +219,80 @@ TEST(OnlineLeaderboards, AnswersToAServiceThatIsGoneAreDropped) {
     EXPECT_FALSE(d.strings.Get("online http://127.0.0.1:8080 player").has_value());
 }
 
+TEST(OnlineLeaderboards, AnswersAndSavedStateThatAreNotWhatWeWroteAreTreatedAsBad) {
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    const std::vector<std::string> badPlayers = {
+        "", "not json", "{\"token\":", deep, "[\"token\",\"t\"]", R"({"id":"p","token":7,"name":"x"})",
+        R"({"id":"p","token":"","name":"x"})", "{\"token\":\"t\xFF\"}", R"({"token":"t"} trailing)",
+    };
+    for (const std::string& body : badPlayers) {
+        SCOPED_TRACE(body.substr(0, 40));
+        Device d;
+        d.online->SignIn(nullptr);
+        d.server.Answer(201, body);
+        EXPECT_FALSE(d.online->HasPlayer());
+        EXPECT_GT(d.online->NextTryAtUtcMillis(), 0);  // asked again later
+    }
+
+    // A board answer of the wrong shape shows nobody's rows; rows of the wrong shape are left out.
+    const std::vector<std::pair<std::string, std::size_t>> boards = {
+        {deep, 0}, {"[]", 0}, {"{\"total\":", 0}, {R"({"total":"many","entries":{}})", 0},
+        {R"({"total":99999999999999999999,"entries":[1,null,{"rank":"1","score":5},{"rank":1.5,"score":5},
+            {"rank":1,"score":18446744073709551615},{"rank":2,"score":-3,"name":4},{"rank":3,"score":7,"name":"Ann"}]})", 2},
+    };
+    for (const auto& [body, rows] : boards) {
+        SCOPED_TRACE(body.substr(0, 40));
+        Device d;
+        d.online->ShowLeaderboard("lb.level");
+        d.server.Answer(200, body);
+        const GlobalBoard* board = d.online->GlobalScores("lb.level");
+        if (rows == 0 && body.find("many") == std::string::npos) {
+            EXPECT_EQ(board, nullptr);
+            continue;
+        }
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->total, 0);
+        ASSERT_EQ(board->top.size(), rows);
+        if (rows == 2) {
+            EXPECT_EQ(board->top[0].name, "");
+            EXPECT_EQ(board->top[1].name, "Ann");
+            EXPECT_EQ(board->top[1].score, 7);
+        }
+    }
+
+    // Saved state from storage: an unreadable outbox is logged and left, bad entries are dropped.
+    const std::string outboxKey = std::string("online ") + kServer + " outbox";
+    const std::string playerKey = std::string("online ") + kServer + " player";
+    for (const std::string& text : {std::string("{\"board\":\"level\"}"), deep.substr(0, 50000), std::string("[1,2"), deep}) {
+        Device d;
+        d.strings.Set(outboxKey, text);
+        d.Launch();
+        EXPECT_TRUE(d.online->Outbox().empty());
+        EXPECT_EQ(d.log.size(), 1u);
+    }
+    Device d;
+    d.strings.Set(playerKey, R"({"id":"p-77","token":"secret-token-1","name":"Trailblazer 4821","nameSent":5})");
+    d.strings.Set(outboxKey, R"([{"board":"level","score":12,"made":1},{"board":"","score":1},{"board":"level","score":1.5},
+        {"board":"level"},7,[],{"board":["level"],"score":3},{"board":"level","score":99999999999999999999},{"board":"level","score":1e3},
+        {"board":"level","score":13,"made":"yesterday"}])");
+    d.Launch();
+    EXPECT_TRUE(d.online->HasPlayer());
+    ASSERT_EQ(d.online->Outbox().size(), 2u);
+    EXPECT_EQ(d.online->Outbox()[0].madeAtUtcMillis, 1);
+    EXPECT_EQ(d.online->Outbox()[1].score, 13);
+    EXPECT_EQ(d.online->Outbox()[1].madeAtUtcMillis, 0);
+}
+
+TEST(OnlineLeaderboards, NamesThatAreNotUtf8AreSentAndKeptAsValidText) {
+    Device d("Zo\xEB");  // a name in Latin-1 from the command line
+    d.SignUp();
+    const HttpRequest rename = d.server.Answer(200, "{\"name\":\"Zo\xEF\xBF\xBD\"}");
+    EXPECT_EQ(rename.body, "{\"name\":\"Zo\xEF\xBF\xBD\"}");
+    d.Launch(std::string("Zo\xEB"));
+    EXPECT_TRUE(d.online->HasPlayer());  // what was saved reads back
+    EXPECT_EQ(d.online->PlayerName(), "Zo\xEF\xBF\xBD");
+}
+
 TEST(OnlineLeaderboards, AnUnknownTokenBringsANewPlayerAndTheReportWaitsForIt) {
     Device d;
     d.SignUp();
