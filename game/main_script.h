@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "game/game_settings.h"
+#include "turn/board_model.h"
 
 namespace mt {
 
@@ -107,6 +108,7 @@ public:
 
     // --- Board and path collections
     std::vector<Cell*> allBlocks;
+    turn::BoardModel boardModel;  // allBlocks read afresh by the turn engine (keeps only its buffers)
     std::vector<Cell*> dcBlocks;
     std::vector<Cell*> livePath;
     std::vector<std::vector<Cell*>> completedPaths;

@@ -74,8 +74,11 @@ void MainScript::UndoMoves(bool backToMenu) {
         if (SpriteRenderer* icon = SpriteOf(allIcons.at(kUndoIcon))) tw.Fade(*icon, 0.4f, 0.4);
         return;
     } else {
-        for (Cell* cell : allBlocks) {
-            blockScript& block = BlockOf(cell);
+        // Every cell is emptied, then the numbers from before the last turn come back.
+        boardModel.Read(*this);
+        for (int i = 0; i < boardModel.CellCount(); ++i) {
+            Cell* cell = allBlocks.at(static_cast<std::size_t>(i));
+            blockScript& block = boardModel.BlockAt(i);
             ResetPathing(cell);
             block.isFree = true;
             ResetBlockColour(cell);
@@ -86,11 +89,11 @@ void MainScript::UndoMoves(bool backToMenu) {
         }
         scores = lastTurnScore;
         if (scoreText) scoreText->SetText(std::to_string(scores));
-        for (std::size_t i = 0; i < allBlocks.size(); ++i) {
-            const int number = lastTurnPositions[i];
+        for (int i = 0; i < boardModel.CellCount(); ++i) {
+            const int number = lastTurnPositions.at(static_cast<std::size_t>(i));
             if (number <= 0) continue;
-            Cell* cell = allBlocks[i];
-            BlockOf(cell).number = number;
+            Cell* cell = allBlocks.at(static_cast<std::size_t>(i));
+            boardModel.BlockAt(i).number = number;
             TextLabel& label = NumberLabel(cell);
             label.SetText(std::to_string(number));
             label.color = number > 4 ? numberTextLight : dayNumberCol;
