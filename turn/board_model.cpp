@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <stdexcept>
 
 #include "game/block_script.h"
 #include "game/main_script.h"
@@ -17,6 +19,17 @@ constexpr long long kCoordinateLimit = static_cast<long long>(BoardModel::kPosit
 // The neighbour offsets, in visiting order.
 constexpr int kNeighbourDx[4] = {-1, 0, 0, 1};
 constexpr int kNeighbourDy[4] = {0, -1, 1, 0};
+
+// The cell's blockScript as GetComponent finds it: the first component of exactly that type
+// (looked for here, in line, as every cell of every read is), else the first derived from it.
+[[gnu::always_inline]] inline blockScript* BlockScriptOf(const SceneObject& cell) {
+    for (const auto& component : cell.Components()) {
+        if (component && component->TypeKey() == ComponentKeyOf<blockScript>()) {
+            return static_cast<blockScript*>(component.get());
+        }
+    }
+    return cell.GetComponent<blockScript>();
+}
 
 // Reads a grid position as whole numbers into the cell's x, y, isInRange and isWhole.
 [[gnu::always_inline]] inline void ReadGridPoint(Vec2 position, BoardModel::CellState& state) {
@@ -37,32 +50,67 @@ void BoardModel::Read(const MainScript& main) {
     const std::size_t count = main.allBlocks.size();
     cells_.resize(count);
     positions_.resize(count);
+    // Room for every cell to be a free empty one; cut to the ones there are after the loop.
+    spaces_.resize(count);
+    std::size_t spaceCount = 0;
+    // The arrays written in the loop, held here (the compiler cannot tell that the byte-sized
+    // fields written through them are not the vectors' own pointers).
+    Cell* const* const allBlocks = main.allBlocks.data();
+    CellState* const cells = cells_.data();
+    Vec2* const positions = positions_.data();
+    int* const spaces = spaces_.data();
     const float offsetX = 0.5f * static_cast<float>(main.gridOffsetX);
     const float offsetY = 0.5f * static_cast<float>(main.gridOffsetY);
+    // Only what is read from the cells is done here; the positions are worked out after, on
+    // the model's own arrays.
     for (std::size_t i = 0; i < count; ++i) {
-        Cell* cell = main.allBlocks[i];
-        blockScript& block = BlockOf(cell);
+        Cell* cell = allBlocks[i];
+        blockScript* block = cell ? BlockScriptOf(*cell) : nullptr;
+        if (!block) throw std::logic_error("not a board cell");
         const Vec3& local = cell->transform.localPosition;
-        const Vec2 position{local.x + offsetX, local.y + offsetY};
-        CellState& state = cells_[i];
-        state.block = &block;
-        state.number = block.number;
-        state.kind = KindOf(block);
-        ReadGridPoint(position, state);
-        positions_[i] = position;
+        CellState& state = cells[i];
+        state.block = block;
+        state.number = block->number;
+        state.kind = KindOf(*block);
+        positions[i] = {local.x + offsetX, local.y + offsetY};
+        spaces[spaceCount] = static_cast<int>(i);
+        spaceCount += state.kind == Kind::Space ? 1 : 0;
     }
-    BuildGrid();
+    spaces_.resize(spaceCount);
+    int minX = std::numeric_limits<int>::max(), maxX = std::numeric_limits<int>::min();
+    int minY = minX, maxY = maxX;
+    for (std::size_t i = 0; i < count; ++i) {
+        CellState& state = cells[i];
+        ReadGridPoint(positions[i], state);
+        if (!state.isInRange) continue;
+        minX = std::min(minX, state.x);
+        maxX = std::max(maxX, state.x);
+        minY = std::min(minY, state.y);
+        maxY = std::max(maxY, state.y);
+    }
+    BuildGrid(minX <= maxX, minX, maxX, minY, maxY);
 }
 
 void BoardModel::ReadNumbers() {
-    for (CellState& state : cells_) {
+    hasLooseBlock_ = false;
+    const std::size_t count = cells_.size();
+    spaces_.resize(count);
+    std::size_t spaceCount = 0;
+    CellState* const cells = cells_.data();
+    int* const spaces = spaces_.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        CellState& state = cells[i];
         state.number = state.block->number;
         state.kind = KindOf(*state.block);
+        spaces[spaceCount] = static_cast<int>(i);
+        spaceCount += state.kind == Kind::Space ? 1 : 0;
+        if (state.isFirstAtPosition) {
+            WriteSlot(slots_.at(static_cast<std::size_t>(state.centre)), state);
+        } else {
+            hasLooseBlock_ |= (state.kind == Kind::Block) & (state.centre != kNone);
+        }
     }
-    for (Slot& slot : slots_) {
-        if (slot.cell != kNone) WriteSlot(slot, cells_[static_cast<std::size_t>(slot.cell)]);
-    }
-    FindLooseBlocks();
+    spaces_.resize(spaceCount);
 }
 
 bool BoardModel::MayHaveEqualNeighbours() const {
@@ -96,8 +144,10 @@ std::array<int, 4> BoardModel::NeighbourSlotsOf(Vec2 position) const {
 }
 
 BoardModel::Kind BoardModel::KindOf(const blockScript& block) {
-    if (!block.isFree || block.number < 0) return Kind::Wall;
-    return block.number == 0 ? Kind::Space : Kind::Block;
+    // Worked out without branches: on a board in play the kinds follow no pattern a branch
+    // could learn.
+    const bool isOpen = block.isFree && block.number >= 0;
+    return static_cast<Kind>(static_cast<int>(isOpen) * (1 + static_cast<int>(block.number > 0)));
 }
 
 int BoardModel::SlotOf(int x, int y) const {
@@ -108,26 +158,12 @@ int BoardModel::SlotOf(int x, int y) const {
 
 void BoardModel::WriteSlot(Slot& slot, const CellState& first) const {
     slot.kind = first.kind;
-    slot.blockNumber = first.kind == Kind::Block ? first.number : 0;
+    slot.blockNumber = first.number * static_cast<int>(first.kind == Kind::Block);  // no branch
 }
 
 // The grid over the cells' positions: each cell's centre slot, and in each slot the cells
 // exactly at its position, chained in board order.
-void BoardModel::BuildGrid() {
-    bool hasPoint = false;
-    int minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (const CellState& state : cells_) {
-        if (!state.isInRange) continue;
-        if (!hasPoint) {
-            minX = maxX = state.x;
-            minY = maxY = state.y;
-            hasPoint = true;
-        }
-        minX = std::min(minX, state.x);
-        maxX = std::max(maxX, state.x);
-        minY = std::min(minY, state.y);
-        maxY = std::max(maxY, state.y);
-    }
+void BoardModel::BuildGrid(bool hasPoint, int minX, int maxX, int minY, int maxY) {
     if (!hasPoint) {
         xAxis_.BuildEmpty();
         yAxis_.BuildEmpty();
@@ -139,34 +175,51 @@ void BoardModel::BuildGrid() {
     slots_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(yAxis_.Span()), Slot{});
     const bool isDirect = Axis::IsNarrow(minX, maxX) && Axis::IsNarrow(minY, maxY);
     hasSharedPositions_ = false;
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-        CellState& state = cells_[i];
-        state.nextAtPosition = kNone;
+    hasLooseBlock_ = false;
+    const std::size_t count = cells_.size();
+    CellState* const cells = cells_.data();
+    Slot* const slots = slots_.data();
+    const std::size_t slotCount = slots_.size();
+    // Each cell's centre; each whole-number position's slot gets the first cell there in board
+    // order (written from the last cell to the first, so the first one stays).
+    for (std::size_t i = count; i-- > 0;) {
+        CellState& state = cells[i];
         state.centre = !state.isInRange ? kNone
                        : isDirect       ? (state.y - minY + 1) * width_ + (state.x - minX + 1)
                                         : SlotOf(state.x, state.y);
         if (!state.isWhole) continue;
-        Slot& slot = slots_.at(static_cast<std::size_t>(state.centre));
-        if (slot.count == 0) {
-            slot.cell = static_cast<int>(i);
-            WriteSlot(slot, state);
-        } else {
-            hasSharedPositions_ = true;
-            int last = slot.cell;
-            while (CellAt(last).nextAtPosition != kNone) last = CellAt(last).nextAtPosition;
-            cells_.at(static_cast<std::size_t>(last)).nextAtPosition = static_cast<int>(i);
-        }
-        slot.count += 1;
+        const std::size_t at = static_cast<std::size_t>(state.centre);
+        if (at >= slotCount) throw std::out_of_range("board model: slot out of range");
+        slots[at].cell = static_cast<int>(i);
     }
-    FindLooseBlocks();
+    // What each slot shows, and which cells are not the one a slot shows.
+    for (std::size_t i = 0; i < count; ++i) {
+        CellState& state = cells[i];
+        state.nextAtPosition = kNone;
+        Slot* slot = state.isWhole ? &slots[static_cast<std::size_t>(state.centre)] : nullptr;
+        state.isFirstAtPosition = slot && slot->cell == static_cast<int>(i);
+        if (state.isFirstAtPosition) {
+            slot->count = 1;
+            WriteSlot(*slot, state);
+        } else {
+            hasSharedPositions_ |= slot != nullptr;
+            hasLooseBlock_ |= (state.kind == Kind::Block) & (state.centre != kNone);
+        }
+    }
+    if (hasSharedPositions_) ChainSharedPositions();
 }
 
-void BoardModel::FindLooseBlocks() {
-    hasLooseBlock_ = false;
+// On a malformed board, cells sharing a position: each one after the first is counted in the
+// slot and chained after the last one before it.
+void BoardModel::ChainSharedPositions() {
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const CellState& state = cells_[i];
-        if (state.kind != Kind::Block || state.centre == kNone) continue;
-        hasLooseBlock_ |= !state.isWhole || slots_.at(static_cast<std::size_t>(state.centre)).cell != static_cast<int>(i);
+        if (!state.isWhole || state.isFirstAtPosition) continue;
+        Slot& slot = slots_.at(static_cast<std::size_t>(state.centre));
+        slot.count += 1;
+        int last = slot.cell;
+        while (CellAt(last).nextAtPosition != kNone) last = CellAt(last).nextAtPosition;
+        cells_.at(static_cast<std::size_t>(last)).nextAtPosition = static_cast<int>(i);
     }
 }
 

@@ -32,10 +32,11 @@ public:
     static constexpr float kPositionLimit = 1048576.0f;
 
     // What a cell is to a path.
-    enum class Kind : std::uint8_t {
-        Wall,   // not free (on a committed path), or a number below 0
-        Space,  // free and empty: a path runs through it
-        Block,  // free and numbered: a path starts, merges or ends on it
+    // (Int-sized: a slot is then four ints, and the grid is cleared in wide stores.)
+    enum class Kind : std::int32_t {
+        Wall = 0,   // not free (on a committed path), or a number below 0
+        Space = 1,  // free and empty: a path runs through it
+        Block = 2,  // free and numbered: a path starts, merges or ends on it
     };
 
     struct CellState {
@@ -52,6 +53,8 @@ public:
         int centre = kNone;
         // The next cell in board order at exactly the same grid position, else kNone.
         int nextAtPosition = kNone;
+        // The first cell in board order at its whole-number position: the slot shows it.
+        bool isFirstAtPosition = false;
     };
 
     // One slot of the grid: a whole-number grid position and the cells exactly at it.
@@ -74,6 +77,8 @@ public:
     int CellCount() const { return static_cast<int>(cells_.size()); }
     const CellState& CellAt(int cell) const { return cells_.at(static_cast<std::size_t>(cell)); }
     blockScript& BlockAt(int cell) const { return *CellAt(cell).block; }
+    // The free empty cells, in board order.
+    const std::vector<int>& Spaces() const { return spaces_; }
     // Every cell's grid position, in board order (what `allLocationsStatic` holds).
     const std::vector<Vec2>& Positions() const { return positions_; }
 
@@ -128,13 +133,16 @@ private:
 
     static Kind KindOf(const blockScript& block);
     int SlotOf(int x, int y) const;
-    void BuildGrid();
+    // The grid over the cells' positions; (minX, minY) and (maxX, maxY) bound the truncated
+    // positions in range (hasPoint false: there are none).
+    void BuildGrid(bool hasPoint, int minX, int maxX, int minY, int maxY);
     void BuildAxis(Axis& axis, int lowest, int highest, int CellState::*coordinate);
     void WriteSlot(Slot& slot, const CellState& first) const;
-    void FindLooseBlocks();
+    void ChainSharedPositions();
 
     std::vector<CellState> cells_;
     std::vector<Vec2> positions_;
+    std::vector<int> spaces_;
     std::vector<Slot> slots_;
     std::vector<int> coordinates_;  // scratch for a packed axis
     Axis xAxis_;

@@ -6,7 +6,6 @@
 #include "turn/move_search.h"
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
 #include "game/main_script.h"
@@ -18,9 +17,6 @@ namespace {
 
 using turn::BoardModel;
 constexpr int kNone = BoardModel::kNone;
-// A slot's mark before any area: open (the first cell there is free), or never to be entered.
-constexpr int kOpen = 0;
-constexpr int kClosed = std::numeric_limits<int>::max();
 
 // An array seen by the flood's hot loop, every index checked. The bounds are held here, so a
 // check is one compare (a vector's `at` loads them again after every store through a
@@ -44,6 +40,48 @@ private:
     std::size_t size_;
 };
 
+// The working part of one area's flood where every cell has a position of its own, with the
+// arrays it touches held as checked spans.
+struct OwnPositionsFlood {
+    using SeenNumber = turn::MoveSearch::SeenNumber;
+    CheckedSpan<const BoardModel::Slot> slots;
+    CheckedSpan<int> marks;
+    CheckedSpan<int> queue;
+    CheckedSpan<std::uint8_t> reached;
+    CheckedSpan<SeenNumber> seen;
+    int area = 0;
+    std::size_t queueEnd = 0;
+    std::size_t seenCount = 0;
+    std::pair<int, int> pair{BoardModel::kNone, BoardModel::kNone};  // [later found, earlier found]
+
+    // One neighbour slot: an open free empty cell joins the queue, an open free block is met;
+    // true when it is the second block of its number.
+    [[gnu::always_inline]] bool Visit(int slot) {
+        const BoardModel::Slot& visited = slots[static_cast<std::size_t>(slot)];
+        if (visited.kind == BoardModel::Kind::Wall) return false;
+        int& mark = marks[static_cast<std::size_t>(slot)];
+        if (mark == area) return false;
+        mark = area;
+        if (visited.kind == BoardModel::Kind::Space) {
+            queue[queueEnd++] = slot;
+            reached[static_cast<std::size_t>(visited.cell)] = 1;
+            return false;
+        }
+        for (std::size_t k = 0; k < seenCount; ++k) {
+            if (seen[k].number == visited.blockNumber) {
+                pair = {visited.cell, seen[k].cell};
+                return true;
+            }
+        }
+        seen[seenCount++] = {visited.blockNumber, visited.cell};
+        return false;
+    }
+};
+
+// Whether the remainder of `value` divided by 1 is not 0 (as fmod gives it: NaN for an infinite
+// or NaN value, which is not 0 either), without the library call.
+bool HasFraction(float value) { return std::isinf(value) || value != std::trunc(value); }
+
 void ClearWorkingSets(MainScript& main) {
     main.queue.clear();
     main.allLocations.clear();
@@ -61,8 +99,8 @@ void turn::StartSearch(MainScript& main) {
     main.allLocationsStatic.clear();
     if (!main.allBlocks.empty() && main.allBlocks.front()) {
         const Vec3& first = main.allBlocks.front()->transform.localPosition;
-        main.gridOffsetX = std::fmod(first.x, 1.0f) != 0 ? 1 : 0;
-        main.gridOffsetY = std::fmod(first.y, 1.0f) != 0 ? 1 : 0;
+        main.gridOffsetX = HasFraction(first.x) ? 1 : 0;
+        main.gridOffsetY = HasFraction(first.y) ? 1 : 0;
     }
 }
 
@@ -79,14 +117,11 @@ void MoveSearch::Run() {
 void MoveSearch::Begin() {
     const std::size_t cellCount = static_cast<std::size_t>(board_.CellCount());
     const std::size_t slotCount = static_cast<std::size_t>(board_.SlotCount());
-    reached_.assign(cellCount, 0);
-    handledBy_.resize(slotCount);
-    for (std::size_t s = 0; s < slotCount; ++s) {
-        handledBy_[s] = board_.SlotAt(static_cast<int>(s)).kind == BoardModel::Kind::Wall ? kClosed : kOpen;
-    }
+    reached_.Assign(cellCount, 0);
+    handledBy_.Assign(slotCount, 0);
     if (board_.HasSharedPositions()) handledCount_.assign(slotCount, 0);
-    if (queue_.size() < slotCount + cellCount) queue_.resize(slotCount + cellCount);
-    if (seen_.size() < cellCount) seen_.resize(cellCount);
+    queue_.Resize(slotCount + cellCount);
+    seen_.Resize(cellCount);
     queueEnd_ = 0;
     seenCount_ = 0;
     nextStart_ = 0;
@@ -136,54 +171,32 @@ bool MoveSearch::FloodArea(int startCell, const std::array<int, 4>& startNeighbo
 // grid.
 bool MoveSearch::FloodOwnPositions(int startCell, int startCentre) {
     StartArea(startCell);
-    const CheckedSpan<const BoardModel::Slot> slots(board_.Slots());
-    const CheckedSpan<int> marks(handledBy_);
-    const CheckedSpan<int> queue(queue_);
-    const CheckedSpan<std::uint8_t> reached(reached_);
-    const CheckedSpan<SeenNumber> seen(seen_);
-    const int area = area_;
-    std::size_t queueEnd = 0;
-    std::size_t seenCount = 0;
-    std::pair<int, int> pair{kNone, kNone};
-    // One neighbour slot: an open free empty cell joins the queue, an open free block is met;
-    // true when it is the second block of its number.
-    const auto visit = [&](int slot) {
-        int& mark = marks[static_cast<std::size_t>(slot)];
-        if (mark >= area) return false;
-        mark = area;
-        const BoardModel::Slot& visited = slots[static_cast<std::size_t>(slot)];
-        if (visited.kind == BoardModel::Kind::Space) {
-            queue[queueEnd++] = slot;
-            reached[static_cast<std::size_t>(visited.cell)] = 1;
-            return false;
-        }
-        for (std::size_t k = 0; k < seenCount; ++k) {
-            if (seen[k].number == visited.blockNumber) {
-                pair = {visited.cell, seen[k].cell};
-                return true;
-            }
-        }
-        seen[seenCount++] = {visited.blockNumber, visited.cell};
-        return false;
-    };
+    OwnPositionsFlood flood{CheckedSpan<const BoardModel::Slot>(board_.Slots()),
+                            CheckedSpan<int>(handledBy_),
+                            CheckedSpan<int>(queue_),
+                            CheckedSpan<std::uint8_t>(reached_),
+                            CheckedSpan<SeenNumber>(seen_),
+                            area_};
     const int w = board_.Width();
     bool isFound = false;
-    for (std::size_t next = 0; next <= queueEnd && !isFound; ++next) {
-        const int centre = next == 0 ? startCentre : queue[next - 1];
-        isFound = visit(centre - 1) || visit(centre - w) || visit(centre + w) || visit(centre + 1);
+    // The four neighbours are written out one by one, in visiting order, so that each has its
+    // own branches to predict.
+    for (std::size_t next = 0; next <= flood.queueEnd && !isFound; ++next) {
+        const int centre = next == 0 ? startCentre : flood.queue[next - 1];
+        isFound = flood.Visit(centre - 1) || flood.Visit(centre - w) || flood.Visit(centre + w) ||
+                  flood.Visit(centre + 1);
     }
-    queueEnd_ = queueEnd;
-    seenCount_ = seenCount;
-    if (isFound) Record(pair.first, pair.second);
+    queueEnd_ = flood.queueEnd;
+    seenCount_ = flood.seenCount;
+    if (isFound) Record(flood.pair.first, flood.pair.second);
     return isFound;
 }
 
 int MoveSearch::FirstUnreachedSpaceAt(Vec2 position) const {
-    const int count = board_.CellCount();
-    for (int i = 0; i < count; ++i) {
-        if (board_.CellAt(i).kind == BoardModel::Kind::Space && reached_.at(static_cast<std::size_t>(i)) == 0 &&
-            board_.Positions().at(static_cast<std::size_t>(i)) == position) {
-            return i;
+    for (int cell : board_.Spaces()) {
+        if (reached_.at(static_cast<std::size_t>(cell)) == 0 &&
+            board_.Positions().at(static_cast<std::size_t>(cell)) == position) {
+            return cell;
         }
     }
     return kNone;
@@ -191,22 +204,20 @@ int MoveSearch::FirstUnreachedSpaceAt(Vec2 position) const {
 
 void MoveSearch::WriteUnreachedSpaces() const {
     main_.allSpaces.clear();
-    const int count = board_.CellCount();
-    for (int i = 0; i < count; ++i) {
-        if (board_.CellAt(i).kind == BoardModel::Kind::Space && reached_.at(static_cast<std::size_t>(i)) == 0) {
-            main_.allSpaces.push_back(board_.Positions().at(static_cast<std::size_t>(i)));
+    for (int cell : board_.Spaces()) {
+        if (reached_.at(static_cast<std::size_t>(cell)) == 0) {
+            main_.allSpaces.push_back(board_.Positions().at(static_cast<std::size_t>(cell)));
         }
     }
 }
 
 // The first free empty cell in board order that no area reached.
 int MoveSearch::NextAreaStart() {
-    const int count = board_.CellCount();
-    while (nextStart_ < count && (board_.CellAt(nextStart_).kind != BoardModel::Kind::Space ||
-                                  reached_.at(static_cast<std::size_t>(nextStart_)) != 0)) {
+    const std::vector<int>& spaces = board_.Spaces();
+    while (nextStart_ < spaces.size() && reached_.at(static_cast<std::size_t>(spaces[nextStart_])) != 0) {
         ++nextStart_;
     }
-    return nextStart_ < count ? nextStart_ : kNone;
+    return nextStart_ < spaces.size() ? spaces[nextStart_] : kNone;
 }
 
 void MoveSearch::StartArea(int startCell) {
@@ -220,14 +231,14 @@ void MoveSearch::StartArea(int startCell) {
 // the slot is never entered. (The start cell's own slot is not taken when its area starts: a
 // neighbour may queue it once more, and expanding it again finds nothing new.)
 bool MoveSearch::Take(int slot) {
+    if (board_.SlotAt(slot).kind == BoardModel::Kind::Wall) return false;
     const std::size_t at = static_cast<std::size_t>(slot);
     int& handledBy = handledBy_.at(at);
     if (!board_.HasSharedPositions()) {
-        if (handledBy >= area_) return false;
+        if (handledBy == area_) return false;
         handledBy = area_;
         return true;
     }
-    if (handledBy == kClosed) return false;
     int& handled = handledCount_.at(at);
     if (handledBy != area_) {
         handledBy = area_;

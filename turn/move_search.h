@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "turn/board_model.h"
+#include "turn/small_buffer.h"
 
 namespace mt {
 
@@ -55,11 +56,13 @@ public:
     int FirstUnreachedSpaceAt(Vec2 position) const;
     void WriteUnreachedSpaces() const;
 
-private:
+    // A block an area met first of its number.
     struct SeenNumber {
-        int number = 0;
-        int cell = 0;
+        int number;
+        int cell;
     };
+
+private:
 
     bool FloodOwnPositions(int startCell, int startCentre);
     int NextAreaStart();
@@ -72,21 +75,25 @@ private:
 
     MainScript& main_;
     const BoardModel& board_;
+    // Room, on the search itself, for a board of up to kLocalCells cells and kLocalSlots slots
+    // (a 10 x 10 board has 100 and 144): a search of such a board allocates nothing.
+    static constexpr std::size_t kLocalCells = 128;
+    static constexpr std::size_t kLocalSlots = 256;
     // Per cell: an area reached it (or started at it).
-    std::vector<std::uint8_t> reached_;
-    // Per slot: the last area that handled it; kClosed for a slot no area enters (a wall, or
-    // no cell there). Where cells share positions, `handledCount_` says how many of the cells
+    SmallBuffer<std::uint8_t, kLocalCells> reached_;
+    // Per slot: the last area that handled it (0: none; walls, and slots without cells, are
+    // never entered). Where cells share positions, `handledCount_` says how many of the cells
     // there that area handled.
-    std::vector<int> handledBy_;
+    SmallBuffer<int, kLocalSlots> handledBy_;
     std::vector<int> handledCount_;
     // The current area's queue of slots. A slot is queued at most once per cell at its
     // position (and its start once more), so it never holds more than the slots and cells.
-    std::vector<int> queue_;
+    SmallBuffer<int, kLocalSlots + kLocalCells> queue_;
     std::size_t queueEnd_ = 0;
     // The first block of each number the current area met.
-    std::vector<SeenNumber> seen_;
+    SmallBuffer<SeenNumber, kLocalCells> seen_;
     std::size_t seenCount_ = 0;
-    int nextStart_ = 0;
+    std::size_t nextStart_ = 0;  // in the board's free empty cells
     int area_ = 0;
 };
 
