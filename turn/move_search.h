@@ -28,9 +28,8 @@ namespace turn {
 // the position lists empty and the grid offsets read from the first cell.
 void StartSearch(MainScript& main);
 
-// One search's working arrays over one board. A search is Run on the board as last read; the
-// arrays keep their size from one run to the next (the spawn attempts run one search after
-// the other on the same board).
+// One search's working arrays over one board, and its stages. A search is Run on the board as
+// last read; the spawn attempts run one after the other with the same MoveSearch.
 class MoveSearch {
 public:
     MoveSearch(MainScript& main, const BoardModel& board) : main_(main), board_(board) {}
@@ -51,9 +50,10 @@ public:
     // Floods one area: the start cell (kNone: none) leaves the free empty cells to examine,
     // and `startNeighbours` are looked at first.
     bool FloodArea(int startCell, const std::array<int, 4>& startNeighbours);
-    // The free empty cells the search has not reached, in board order: a free empty cell at
-    // exactly `position` (kNone: none).
+    // The first free empty cell in board order that the search has not reached and that is
+    // exactly at `position` (kNone: none).
     int FirstUnreachedSpaceAt(Vec2 position) const;
+    // `allSpaces`: the free empty cells the search has not reached, in board order.
     void WriteUnreachedSpaces() const;
 
     // A block an area met first of its number.
