@@ -91,6 +91,34 @@ void BoardModel::Read(const MainScript& main) {
     BuildGrid(minX <= maxX, minX, maxX, minY, maxY);
 }
 
+void BoardModel::ReadWithoutLayout(const MainScript& main) {
+    const std::size_t count = main.allBlocks.size();
+    cells_.resize(count);
+    positions_.clear();
+    slots_.clear();
+    width_ = 0;
+    hasSharedPositions_ = false;
+    hasLooseBlock_ = false;
+    spaces_.resize(count);
+    std::size_t spaceCount = 0;
+    Cell* const* const allBlocks = main.allBlocks.data();
+    CellState* const cells = cells_.data();
+    int* const spaces = spaces_.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        Cell* cell = allBlocks[i];
+        blockScript* block = cell ? BlockScriptOf(*cell) : nullptr;
+        if (!block) throw std::logic_error("not a board cell");
+        CellState& state = cells[i];
+        state = CellState{};  // no position: no neighbours, in no slot
+        state.block = block;
+        state.number = block->number;
+        state.kind = KindOf(*block);
+        spaces[spaceCount] = static_cast<int>(i);
+        spaceCount += state.kind == Kind::Space ? 1 : 0;
+    }
+    spaces_.resize(spaceCount);
+}
+
 void BoardModel::ReadNumbers() {
     hasLooseBlock_ = false;
     const std::size_t count = cells_.size();

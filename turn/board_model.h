@@ -73,6 +73,9 @@ public:
     // Reads every cell's number and free flag again, through the blockScripts the last Read
     // found: for an operation that changes numbers on the board it read, and nothing else.
     void ReadNumbers();
+    // Reads every cell of `main.allBlocks` but not where it is: the numbers and blockScripts
+    // alone (what the undo snapshot needs). No cell has a position, a slot or a neighbour.
+    void ReadWithoutLayout(const MainScript& main);
 
     int CellCount() const { return static_cast<int>(cells_.size()); }
     const CellState& CellAt(int cell) const { return cells_.at(static_cast<std::size_t>(cell)); }

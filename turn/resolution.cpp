@@ -140,7 +140,7 @@ void MainScript::BlocksMove() {
     lastTurnStage = levelManager ? levelManager->currentStage : 0;
 
     // The board as it was, for undo; the trails come off the drawn paths.
-    boardModel.Read(*this);
+    boardModel.ReadWithoutLayout(*this);
     for (int i = 0; i < boardModel.CellCount(); ++i) {
         Cell* cell = allBlocks.at(static_cast<std::size_t>(i));
         const blockScript& block = boardModel.BlockAt(i);

@@ -75,7 +75,7 @@ void MainScript::UndoMoves(bool backToMenu) {
         return;
     } else {
         // Every cell is emptied, then the numbers from before the last turn come back.
-        boardModel.Read(*this);
+        boardModel.ReadWithoutLayout(*this);
         for (int i = 0; i < boardModel.CellCount(); ++i) {
             Cell* cell = allBlocks.at(static_cast<std::size_t>(i));
             blockScript& block = boardModel.BlockAt(i);

@@ -94,6 +94,16 @@ TEST_F(BoardModelTest, ReadsNumbersKindsAndNeighboursFromTheCells) {
     board.ReadNumbers();
     EXPECT_EQ(board.CellAt(5).kind, Kind::Block);
     EXPECT_EQ(board.Spaces(), std::vector<int>{3});
+
+    // Read without the layout (the undo snapshot): the same numbers, and no cell anywhere.
+    Block(0).number = 4;
+    board.ReadWithoutLayout(Main());
+    EXPECT_EQ(board.CellAt(0).number, 4);
+    EXPECT_EQ(board.CellAt(1).kind, Kind::Wall);
+    EXPECT_EQ(&board.BlockAt(3), &Block(3));
+    EXPECT_EQ(board.SlotCount(), 0);
+    EXPECT_TRUE(board.Positions().empty());
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(board.CellAt(i).centre, BoardModel::kNone);
 }
 
 TEST_F(BoardModelTest, KeepsMalformedLayoutsApart) {
