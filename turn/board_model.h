@@ -1,10 +1,12 @@
 #pragma once
 // The board in play as plain numbers, for the turn engine: every cell of `allBlocks` read in
-// one pass (its blockScript, number, free flag and grid position) and a grid of cell indices
-// laid over the grid positions, so that the cells next to a cell are found by index.
+// one pass over the cells (its blockScript, number, free flag and grid position), and a grid of
+// cell indices laid over the grid positions, so that the cells next to a cell are found by index.
 //
-// It is read afresh for every move search and every spawn attempt and remembers nothing about
-// an earlier board: the arrays only keep their capacity from one read to the next.
+// It is read afresh for every move search and for the undo snapshot; a spawn attempt reads the
+// numbers again through the blockScripts its spawn read (the cells stay where they are while
+// blocks are placed). It remembers nothing about an earlier board: its arrays only keep their
+// capacity from one read to the next.
 //
 // A grid position is a cell's board-local position shifted by half a unit on the axes where the
 // board is laid out on half units (`gridOffsetX`, `gridOffsetY`). Positions compare as exact
