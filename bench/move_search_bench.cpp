@@ -1,7 +1,7 @@
 // The move search on full-size (10 x 10) boards: the game's BeginPF against a plain rendering of
-// the same search that walks the position lists with linear scans (kept here as the measure).
-// Before anything is timed, both must give the same answer and the same hint pair on every
-// board timed and on a few thousand random boards.
+// the same search that walks the position lists with linear scans (PlainSearch, the measure).
+// Before anything is timed, both must give the same answer, the same hint pair and the same
+// position lists on every board timed and on a few thousand random and malformed boards.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,129 +16,11 @@
 #include "bootstrap/game.h"
 #include "game/main_script.h"
 #include "tests/support/harness.h"
+#include "tests/turn/plain_move_search.h"
+#include "game/board_model.h"
 
 namespace mt::testing {
 namespace {
-
-// ---- The plain search: lists of positions, scanned front to back --------------------------
-
-struct PlainSearch {
-    MainScript& m;
-    bool isLegalMove = false;
-    std::vector<Cell*> shakeTiles;
-    std::vector<Vec2> allSpaces, allLocationsStatic, allLocations, queue;
-    std::vector<Cell*> neighbours;
-    std::vector<int> neighbourNumbers;
-
-    static std::ptrdiff_t IndexOf(const std::vector<Vec2>& list, Vec2 p) {
-        auto it = std::find(list.begin(), list.end(), p);
-        return it == list.end() ? -1 : it - list.begin();
-    }
-    static bool Remove(std::vector<Vec2>& list, Vec2 p) {
-        auto it = std::find(list.begin(), list.end(), p);
-        if (it == list.end()) return false;
-        list.erase(it);
-        return true;
-    }
-    blockScript& CellAt(std::ptrdiff_t j) { return BlockOf(m.allBlocks.at(static_cast<std::size_t>(j))); }
-
-    void Begin() {
-        shakeTiles.clear();
-        isLegalMove = false;
-        allSpaces.clear();
-        allLocationsStatic.clear();
-        const Vec3 first = m.allBlocks.at(0)->transform.localPosition;
-        const int offX = std::fmod(first.x, 1.0f) != 0 ? 1 : 0;
-        const int offY = std::fmod(first.y, 1.0f) != 0 ? 1 : 0;
-        for (Cell* cell : m.allBlocks) {
-            const Vec3 l = cell->transform.localPosition;
-            const Vec2 p{l.x + 0.5f * offX, l.y + 0.5f * offY};
-            blockScript& b = BlockOf(cell);
-            if (b.number == 0 && b.isFree) allSpaces.push_back(p);
-            allLocationsStatic.push_back(p);
-        }
-        queue.clear();
-        allLocations.clear();
-        neighbours.clear();
-        neighbourNumbers.clear();
-        TestNeighbours();
-        if (!isLegalMove) PathFinding();
-    }
-
-    void TestNeighbours() {
-        for (std::size_t i = 0; i < allLocationsStatic.size() && !isLegalMove; ++i) {
-            blockScript& cell = CellAt(static_cast<std::ptrdiff_t>(i));
-            const int v = cell.isFree ? cell.number : 0;
-            const int x = static_cast<int>(allLocationsStatic[i].x);
-            const int y = static_cast<int>(allLocationsStatic[i].y);
-            for (int dx = -1; dx <= 1 && !isLegalMove; ++dx) {
-                for (int dy = -1; dy <= 1; ++dy) {
-                    if ((dx == 0) == (dy == 0)) continue;
-                    const Vec2 p{static_cast<float>(x + dx), static_cast<float>(y + dy)};
-                    const std::ptrdiff_t j = IndexOf(allLocationsStatic, p);
-                    if (j < 0) continue;
-                    blockScript& other = CellAt(j);
-                    if (v >= 1 && other.number == v && other.isFree) {
-                        shakeTiles.push_back(m.allBlocks.at(static_cast<std::size_t>(j)));
-                        shakeTiles.push_back(m.allBlocks.at(i));
-                        isLegalMove = true;
-                        break;
-                    }
-                }
-            }
-        }
-    }
-
-    void PathFinding() {
-        while (!isLegalMove) {
-            allLocations.clear();
-            neighbourNumbers.clear();
-            neighbours.clear();
-            queue.clear();
-            allLocations = allLocationsStatic;
-            if (allSpaces.empty()) return;
-            FindNeighbours(allSpaces[0]);
-        }
-    }
-
-    void FindNeighbours(Vec2 start) {
-        Vec2 node = start;
-        Remove(allSpaces, start);
-        for (;;) {
-            const int x = static_cast<int>(node.x);
-            const int y = static_cast<int>(node.y);
-            for (int dx = -1; dx <= 1; ++dx) {
-                for (int dy = -1; dy <= 1; ++dy) {
-                    if ((dx == 0) == (dy == 0)) continue;
-                    const Vec2 p{static_cast<float>(x + dx), static_cast<float>(y + dy)};
-                    if (IndexOf(allLocations, p) < 0) continue;
-                    const std::ptrdiff_t j = IndexOf(allLocationsStatic, p);
-                    blockScript& cell = CellAt(j);
-                    if (!cell.isFree) continue;
-                    if (cell.number >= 1) {
-                        auto it = std::find(neighbourNumbers.begin(), neighbourNumbers.end(), cell.number);
-                        if (it != neighbourNumbers.end()) {
-                            shakeTiles.push_back(m.allBlocks.at(static_cast<std::size_t>(j)));
-                            shakeTiles.push_back(neighbours.at(static_cast<std::size_t>(it - neighbourNumbers.begin())));
-                            isLegalMove = true;
-                            return;
-                        }
-                        neighbourNumbers.push_back(cell.number);
-                        neighbours.push_back(m.allBlocks.at(static_cast<std::size_t>(j)));
-                        Remove(allLocations, p);
-                    } else if (cell.number == 0) {
-                        queue.push_back(p);
-                        Remove(allSpaces, p);
-                        Remove(allLocations, p);
-                    }
-                }
-            }
-            if (queue.empty()) return;
-            node = queue.front();
-            queue.erase(queue.begin());
-        }
-    }
-};
 
 // ---- Boards --------------------------------------------------------------------------------
 
@@ -203,20 +85,16 @@ void Fill(BoardHarness& board, Kind kind) {
     board.Set(numbers, isFree);
 }
 
-std::vector<Cell*> ReferencePair(BoardHarness& board, bool* isLegal) {
+// BeginPF and the plain search agree on the answer, the hint pair and the position lists kept.
+void CheckSame(BoardHarness& board, const char* what) {
     PlainSearch plain{board.Main(), false, {}, {}, {}, {}, {}, {}, {}};
     plain.Begin();
-    *isLegal = plain.isLegalMove;
-    return plain.shakeTiles;
-}
-
-void CheckSame(BoardHarness& board, const char* what) {
-    bool isLegal = false;
-    const std::vector<Cell*> expected = ReferencePair(board, &isLegal);
-    board.Main().BeginPF();
-    if (board.Main().isLegalMove != isLegal || board.Main().shakeTiles != expected) {
+    MainScript& m = board.Main();
+    m.BeginPF();
+    if (m.isLegalMove != plain.isLegalMove || m.shakeTiles != plain.shakeTiles ||
+        m.allSpaces != plain.allSpaces || m.allLocationsStatic != plain.allLocationsStatic) {
         std::fprintf(stderr, "%s: BeginPF differs from the plain search (legal %d vs %d)\n", what,
-                     board.Main().isLegalMove, isLegal);
+                     m.isLegalMove, plain.isLegalMove);
         std::abort();
     }
 }
@@ -243,23 +121,27 @@ void CheckRandomBoards() {
         CheckSame(board, "random board");
         legal += board.Main().isLegalMove ? 1 : 0;
     }
-    // Malformed layouts the game never builds: cells sharing a position, cells far away, cells
-    // off the whole-number grid. The answers must still agree.
+    // Malformed layouts the game never builds: cells sharing a position, cells far away (past
+    // whole-number reach each on a column of its own: the plain search would pair two there),
+    // cells off the whole-number grid, numbers that are not powers of two or below 0. The
+    // answers must still agree.
     std::vector<Vec3> home;
     for (Cell* cell : board.Main().allBlocks) home.push_back(cell->transform.localPosition);
+    const int oddNumbers[] = {3, 5, 6, 7, -2, -1, 12};
     for (int round = 0; round < 1000; ++round) {
         std::vector<int> numbers(100, 0);
         std::vector<bool> isFree(100, true);
         for (std::size_t i = 0; i < 100; ++i) {
-            if (rng() % 100 < 45) numbers[i] = 2 << (rng() % 4);
+            if (rng() % 100 < 45) numbers[i] = rng() % 8 == 0 ? oddNumbers[rng() % 7] : 2 << (rng() % 4);
             if (rng() % 100 < 5) isFree[i] = false;
         }
         board.Set(numbers, isFree);
         for (int k = 0; k < 4; ++k) {
             Cell* cell = board.Main().allBlocks.at(1 + rng() % 99);
-            switch (rng() % 3) {
+            switch (rng() % 4) {
                 case 0: cell->transform.localPosition = board.Main().allBlocks.at(rng() % 100)->transform.localPosition; break;
                 case 1: cell->transform.localPosition.x += 1000.0f * static_cast<float>(1 + rng() % 3); break;
+                case 2: cell->transform.localPosition.x = 2.0e6f + 16.0f * static_cast<float>(k); break;
                 default: cell->transform.localPosition.y += 0.25f; break;
             }
         }
@@ -331,9 +213,22 @@ void BM_ReadCellsOnly(benchmark::State& state) {
     }
 }
 
+// Reading the board into the turn engine's board model alone (what BeginPF does before it
+// searches): the floor above plus the grid.
+void BM_BoardModelRead(benchmark::State& state) {
+    BoardHarness board;
+    Fill(board, Kind::MidGame);
+    BoardModel model;
+    for (auto _ : state) {
+        model.Read(board.Main());
+        benchmark::DoNotOptimize(model.SlotCount());
+    }
+}
+
 BENCHMARK(BM_BeginPF)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_PlainSearch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_ReadCellsOnly)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_BoardModelRead)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 }  // namespace mt::testing

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "game/game_settings.h"
+#include "game/board_model.h"
 #include "scene/scene_content.h"
 
 namespace mt {
@@ -75,6 +76,7 @@ struct TurnPaths {
     int helpShakeTimer = 0;
     float blocksMoverSeriesTime = 0;
     std::vector<Cell*> allBlocks;  // the playable cells in reading order
+    BoardModel boardModel;         // allBlocks read afresh by the turn engine (keeps only its buffers)
     std::vector<Cell*> dcBlocks;
     std::vector<Cell*> livePath;   // the path under the finger
     std::vector<std::vector<Cell*>> completedPaths;

@@ -8,6 +8,9 @@
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
+#include "game/board_model.h"
+#include "turn/game_over.h"
+#include "turn/move_search.h"
 #include "turn/turn_cells.h"
 
 namespace mt {
@@ -75,16 +78,18 @@ void MainScript::TurnAction(bool init) {
 }
 
 void MainScript::FindSafeSpawns() {
-    const int cellCount = static_cast<int>(allBlocks.size());
-    std::vector<blockScript*> blocks;
-    blocks.reserve(allBlocks.size());
+    // The board as it is now. Each attempt writes its blocks to the cells, and the search reads
+    // the numbers back from them: the cells do not move while blocks are placed.
+    turn::StartSearch(*this);
+    BoardModel& board = boardModel;
+    board.Read(*this);
+    turn::MoveSearch search(*this, board);
+    const int cellCount = board.CellCount();
     // The empty cells a block can go to, in no particular order.
     std::vector<int> empties;
-    empties.reserve(allBlocks.size());
-    for (Cell* cell : allBlocks) {
-        blockScript& block = BlockOf(cell);
-        if (block.number < 1) empties.push_back(static_cast<int>(blocks.size()));
-        blocks.push_back(&block);
+    empties.reserve(static_cast<std::size_t>(cellCount));
+    for (int i = 0; i < cellCount; ++i) {
+        if (board.CellAt(i).number < 1) empties.push_back(i);
     }
     Random& random = GetEngine().GetServices().random;
 
@@ -108,17 +113,21 @@ void MainScript::FindSafeSpawns() {
             empties[pick] = empties.back();
             empties.pop_back();
             placed.push_back(r);
-            blocks.at(static_cast<std::size_t>(r))->number = kSpawnValue;
+            board.BlockAt(r).number = kSpawnValue;
             fillCount += 1;
         }
 
-        // With spawnSpaceSearching set the search only answers whether a path remains.
-        BeginPF();
+        // The search of this placement, as BeginPF would run it on the board now. With
+        // spawnSpaceSearching set it only answers whether a path remains.
+        turn::StartSearch(*this);
+        board.ReadNumbers();
+        search.Run();
+        turn::EndWithoutMoves(*this);
         if (attempt == kSpawnAttempts - 1 || isLegalMove) break;
 
         // No path left: take the placement back and try another.
         for (int r : placed) {
-            blocks.at(static_cast<std::size_t>(r))->number = 0;
+            board.BlockAt(r).number = 0;
             fillCount -= 1;
             empties.push_back(r);
         }
@@ -127,7 +136,7 @@ void MainScript::FindSafeSpawns() {
     // Only the kept placement is ever shown, and at once.
     for (int r : placed) {
         Cell* cell = allBlocks.at(static_cast<std::size_t>(r));
-        blockScript& block = *blocks.at(static_cast<std::size_t>(r));
+        blockScript& block = board.BlockAt(r);
         if (block.numText) {
             block.numText->SetText(std::to_string(kSpawnValue));
             block.numText->color = NumberTextColour(block.number);

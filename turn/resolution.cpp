@@ -137,9 +137,11 @@ void MainScript::BlocksMove() {
     lastTurnStage = levelManager ? levelManager->currentStage : 0;
 
     // The board as it was, for undo; the trails come off the drawn paths.
-    for (Cell* cell : allBlocks) {
-        const blockScript& block = BlockOf(cell);
-        lastTurnPositions.push_back(block.number);
+    boardModel.ReadWithoutLayout(*this);
+    for (int i = 0; i < boardModel.CellCount(); ++i) {
+        Cell* cell = allBlocks.at(static_cast<std::size_t>(i));
+        const blockScript& block = boardModel.BlockAt(i);
+        lastTurnPositions.push_back(boardModel.CellAt(i).number);
         if (block.pathRend) {
             HideTrail(*block.pathRend, scene.pathingCol);
         } else {

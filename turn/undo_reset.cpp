@@ -14,6 +14,7 @@ namespace mt {
 
 namespace {
 
+
 TextLabel* LabelOf(SceneObject* object) {
     return object ? object->GetComponentInChildren<TextLabel>() : nullptr;
 }
@@ -71,8 +72,11 @@ void MainScript::UndoMoves(bool backToMenu) {
         if (SpriteRenderer* icon = SpriteOf(scene.allIcons.at(icon_slot::kUndo))) tw.Fade(*icon, 0.4f, 0.4);
         return;
     } else {
-        for (Cell* cell : allBlocks) {
-            blockScript& block = BlockOf(cell);
+        // Every cell is emptied, then the numbers from before the last turn come back.
+        boardModel.ReadWithoutLayout(*this);
+        for (int i = 0; i < boardModel.CellCount(); ++i) {
+            Cell* cell = allBlocks.at(static_cast<std::size_t>(i));
+            blockScript& block = boardModel.BlockAt(i);
             ResetPathing(cell);
             block.isFree = true;
             ResetBlockColour(cell);
@@ -83,11 +87,11 @@ void MainScript::UndoMoves(bool backToMenu) {
         }
         scores = lastTurnScore;
         if (scene.scoreText) scene.scoreText->SetText(std::to_string(scores));
-        for (std::size_t i = 0; i < allBlocks.size(); ++i) {
-            const int number = lastTurnPositions[i];
+        for (int i = 0; i < boardModel.CellCount(); ++i) {
+            const int number = lastTurnPositions.at(static_cast<std::size_t>(i));
             if (number <= 0) continue;
-            Cell* cell = allBlocks[i];
-            BlockOf(cell).number = number;
+            Cell* cell = allBlocks.at(static_cast<std::size_t>(i));
+            boardModel.BlockAt(i).number = number;
             TextLabel& label = NumberLabel(cell);
             label.SetText(std::to_string(number));
             label.color = number > 4 ? scene.numberTextLight : scene.dayNumberCol;

@@ -143,8 +143,8 @@ TEST_P(BoardTable, FindsThePathLeftAndTheHintPair) {
 
 INSTANTIATE_TEST_SUITE_P(SmallBoards, BoardTable, ::testing::ValuesIn(kBoards));
 
-// The search keeps the board's grid and each cell's blockScript from one search to the next:
-// cells that move, change number or are held in between must show in the next answer.
+// Every search reads the board afresh: cells that move, change number or are held between two
+// searches show in the next answer.
 TEST_F(MoveSearchTest, FollowsCellsThatMoveOrChangeBetweenSearches) {
     LoadBoard({"2 4", "8 2"});  // the 2s touch only at a corner
     Main().spawnSpaceSearching = true;
