@@ -41,6 +41,8 @@ const serverExe = process.env.MT_SERVER_EXE ?? path.join(repoRoot, 'build/server
 const simExe = process.env.MT_SIM_EXE ?? path.join(repoRoot, 'build/frontends/headless/merge-trails-sim');
 const TEST_LIMIT_MS = 120_000;
 const WAIT_MS = 30_000;
+// The test keeps this far from the turn of the challenge day.
+const DAY_TURN_MARGIN_MS = 90_000;
 // The daily leaderboard icon on the play screen, in the world's units (under the board, right of
 // the middle): the simulator taps the level icon for code 2.3, so it touches this one directly.
 const DAILY_ICON_WORLD = '1.3 -7';
@@ -167,6 +169,8 @@ class Simulator {
         this.child = children.Start('sim', simExe, args, { pipeStdio: true });
         this.waiting = [];
         this.stderr = '';
+        // A simulator that has ended takes no more lines; its exit tells why.
+        this.child.stdin.on('error', () => {});
         this.child.stderr.on('data', (d) => {
             this.stderr += d.toString('utf8');
         });
@@ -239,7 +243,7 @@ async function KeepClearOfTheDayTurn() {
     const now = Date.now();
     const day = 24 * 3600 * 1000;
     const turn = Math.ceil((now - 7 * 3600 * 1000) / day) * day + 7 * 3600 * 1000;
-    if (turn - now < TEST_LIMIT_MS) {
+    if (turn - now < DAY_TURN_MARGIN_MS) {
         console.log(`waiting ${Math.ceil((turn - now) / 1000) + 2} s for the challenge day to turn`);
         await new Promise((r) => setTimeout(r, turn - now + 2000));
     }
@@ -247,7 +251,6 @@ async function KeepClearOfTheDayTurn() {
 
 async function Run(children, tmp, log) {
     const problems = [];
-    await KeepClearOfTheDayTurn();
     const site = await startServer({ root: siteDir, port: 0 });
     children.site = site;
     const origin = new URL(site.url).origin;
@@ -351,6 +354,7 @@ async function Main() {
     let status = 0;
     let timer;
     try {
+        await KeepClearOfTheDayTurn();
         const limit = new Promise((_, reject) => {
             timer = setTimeout(() => reject(new StepError(`the test took longer than ${TEST_LIMIT_MS / 1000} s`)), TEST_LIMIT_MS);
         });
