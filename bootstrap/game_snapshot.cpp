@@ -8,6 +8,7 @@
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "progress/daily_challenge.h"
+#include "rewards/leaderboard_screen.h"
 
 namespace mt {
 
@@ -33,6 +34,27 @@ WorldBox BoxOf(const SceneObject* object) {
 }
 
 std::string TextOf(const TextLabel* label) { return label ? label->Text() : std::string(); }
+
+// The text of the label on `parent`'s child `name`.
+std::string TextOfChild(const SceneObject* parent, const char* name) {
+    const SceneObject* child = parent ? parent->FindChild(name) : nullptr;
+    return TextOf(child ? child->GetComponent<TextLabel>() : nullptr);
+}
+
+GameSnapshot::Leaderboard LeaderboardOf(const LeaderboardScreen* screen) {
+    GameSnapshot::Leaderboard out;
+    if (!screen || !screen->IsOpen()) return out;
+    out.isOpen = true;
+    out.title = TextOf(screen->title);
+    const SceneObject* top = screen->panel ? screen->panel->FindChild("top") : nullptr;
+    const SceneObject* source = top ? top->FindChild("sourceText") : nullptr;
+    if (source && source->ActiveSelf()) out.source = TextOf(source->GetComponent<TextLabel>());
+    for (const SceneObject* row : screen->rows) {
+        if (!row || !row->ActiveSelf()) continue;
+        out.rows.push_back({TextOfChild(row, "rank"), TextOfChild(row, "date"), TextOfChild(row, "score")});
+    }
+    return out;
+}
 
 std::vector<int> IndicesOf(const std::vector<Cell*>& path, const std::vector<Cell*>& board) {
     std::vector<int> out;
@@ -88,6 +110,8 @@ GameSnapshot Game::Snapshot() const {
         s.board.push_back(entry);
     }
     s.playButton = BoxOf(content_.playButton);
+    s.dailyChallengeButton = BoxOf(content_.dailyChallengeObject);
+    s.dailyLeaderboardButton = BoxOf(content_.dailyLBIcon);
 
     s.pathNumber = m.pathNumber;
     s.livePath = IndicesOf(m.livePath, m.allBlocks);
@@ -107,6 +131,7 @@ GameSnapshot Game::Snapshot() const {
     s.texts.gameOverText =
         TextOf(content_.gameOverText ? content_.gameOverText->GetComponentInChildren<TextLabel>() : nullptr);
     s.texts.chestText = TextOf(content_.chestText);
+    s.leaderboard = LeaderboardOf(leaderboardScreen_);
     s.soundIds = m.sounds;
     return s;
 }

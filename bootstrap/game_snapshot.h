@@ -46,6 +46,10 @@ struct GameSnapshot {
     int columns = 0;
     std::vector<BoardCell> board;
     WorldBox playButton;
+    // The daily challenge's miniature board on the home screen, and the daily leaderboard icon
+    // on the play screen (where a finger taps them).
+    WorldBox dailyChallengeButton;
+    WorldBox dailyLeaderboardButton;
 
     // Paths as indices into `board` (-1 for a cell not on it): the one being drawn, and every
     // committed path with its combo segments appended.
@@ -60,6 +64,22 @@ struct GameSnapshot {
         std::string gameOverText;
         std::string chestText;
     } texts;
+
+    // The game's own leaderboard screen as the player reads it: the title, the line under it
+    // while the device's scores stand in for everyone's (empty when it is hidden) and the rows
+    // shown, each with its rank, name and score texts (the name column holds the day a score
+    // was made when the device's scores show).
+    struct LeaderboardRow {
+        std::string rank;
+        std::string name;
+        std::string score;
+    };
+    struct Leaderboard {
+        bool isOpen = false;
+        std::string title;
+        std::string source;
+        std::vector<LeaderboardRow> rows;
+    } leaderboard;
 
     // The sound pool's id of every sound, by sound index (to name what was played).
     std::vector<int> soundIds;

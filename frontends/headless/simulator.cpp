@@ -429,6 +429,14 @@ std::string Simulator::StateJson() {
             if (index >= 0) played.push_back(index);
         }
         j["sounds"] = played;
+        Json rows = Json::array();
+        for (const auto& row : g.leaderboard.rows) {
+            rows.push_back(Json{{"rank", row.rank}, {"name", row.name}, {"score", row.score}});
+        }
+        j["leaderboardScreen"] = Json{{"isOpen", g.leaderboard.isOpen},
+                                      {"title", g.leaderboard.title},
+                                      {"source", g.leaderboard.source},
+                                      {"rows", rows}};
     }
     j["log"] = s.engine->Log().Take();
     Json reports = Json::array();

@@ -127,8 +127,9 @@ public:
 
     void SetDev(bool isDev) { isDev_ = isDev; }
 
-    // What the page's test surface reads: the screen, level and score, the play button and the
-    // board's cells in CSS pixels.
+    // What the page's test surface reads: the screen, level and score, the play button, the
+    // board's cells, the daily challenge's miniature and the daily leaderboard icon, in CSS
+    // pixels.
     const double* State() {
         state_.clear();
         const mt::GameSnapshot g = game_->Snapshot();
@@ -153,7 +154,19 @@ public:
             push(cell.box);
             state_.push_back(cell.number);
         }
+        push(g.dailyChallengeButton);
+        push(g.dailyLeaderboardButton);
         return state_.data();
+    }
+
+    // The leaderboard screen for the page's test surface, as lines: "1" when it is open (else
+    // "0"), the title, the line under it, then a line per row shown: rank, name and score apart
+    // by tabs (no name the server keeps holds a control character).
+    const char* LeaderboardText() {
+        const mt::GameSnapshot::Leaderboard board = game_->Snapshot().leaderboard;
+        leaderboardText_ = std::string(board.isOpen ? "1" : "0") + "\n" + board.title + "\n" + board.source + "\n";
+        for (const auto& row : board.rows) leaderboardText_ += row.rank + "\t" + row.name + "\t" + row.score + "\n";
+        return leaderboardText_.c_str();
     }
 
 private:
@@ -197,6 +210,7 @@ private:
     mt::CanvasPainter painter_;
     std::optional<double> lastMs_;
     std::vector<double> state_;
+    std::string leaderboardText_;
     bool isPaused_ = false;
     bool isDev_ = false;
 };
@@ -225,8 +239,10 @@ EMSCRIPTEN_KEEPALIVE void mt_web_visibility(int isVisible) {
 }
 
 // [screen, transitioning, level, score, play button x, y, w, h, cell count, then x, y, w, h,
-// number for each cell]
+// number for each cell, then x, y, w, h of the daily miniature and of the daily leaderboard icon]
 EMSCRIPTEN_KEEPALIVE const double* mt_web_state() { return app ? app->State() : nullptr; }
+
+EMSCRIPTEN_KEEPALIVE const char* mt_web_leaderboard() { return app ? app->LeaderboardText() : ""; }
 
 }  // extern "C"
 

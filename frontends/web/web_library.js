@@ -367,10 +367,19 @@ mergeInto(LibraryManager.library, {
       var f = HEAPF64;
       var rect = function(at) { return {x: f[at], y: f[at + 1], w: f[at + 2], h: f[at + 3]}; };
       var cells = [];
-      for (var i = 0, n = f[p + 8], at = p + 9; i < n; i++, at += 5) {
+      var at = p + 9;
+      for (var i = 0, n = f[p + 8]; i < n; i++, at += 5) {
         var c = rect(at);
         c.number = f[at + 4];
         cells.push(c);
+      }
+      // The leaderboard screen: open or not, title, the line under it, then a row a line.
+      var lines = UTF8ToString(_mt_web_leaderboard()).split('\n');
+      var rows = [];
+      for (var r = 3; r < lines.length; r++) {
+        if (!lines[r]) continue;
+        var parts = lines[r].split('\t');
+        rows.push({rank: parts[0], name: parts[1], score: parts[2]});
       }
       return {
         screen: ['AtPlay', 'AtHome', 'AtLevels', 'Transitioning'][f[p]] || String(f[p]),
@@ -379,6 +388,9 @@ mergeInto(LibraryManager.library, {
         score: f[p + 3],
         playButton: rect(p + 4),
         cells: cells,
+        dailyButton: rect(at),
+        dailyLeaderboardButton: rect(at + 4),
+        leaderboard: {isOpen: lines[0] === '1', title: lines[1] || '', source: lines[2] || '', rows: rows},
         // Sounds rendered by the worker so far (kept as buffers, or waiting for the audio to
         // start), and how many the game has.
         sounds: MT.$buffers.concat(MT.$samples).filter(Boolean).length,

@@ -180,6 +180,33 @@ TEST(Simulator, ADailyDocumentOfTwelveLevelsPlaysOnlyItsFirstTen) {
     EXPECT_EQ(state["board"], nlohmann::json::parse("[2, 0, 2, 0, 0, 0]"));
 }
 
+// The leaderboard screen as `state` tells it: closed, then the day's board with the score just
+// made. Without a server the device's scores show, under the line that says so, each with its day.
+TEST(Simulator, TheStateTellsWhatTheLeaderboardScreenShows) {
+    for (const bool isOnline : {false, true}) {
+        SimulatorOptions options;
+        options.dailyFile = TempFile("daily_leaderboard.txt", DailyDocument(10));
+        // Nothing listens on port 1.
+        if (isOnline) options.leaderboardUrl = "http://127.0.0.1:1";
+        // The daily leaderboard icon sits under the board, where `touch` reaches it.
+        const Outcome o = RunScript(
+            "now 2026-12-22T08:00:00Z\npref lvl 12\nstart\nrun 0.5\ntap 0.27\nrun 1.5\nstate\npath 0 1 2\n"
+            "run 2\ntouch down 1.3 -7\nframes 1\ntouch up 1.3 -7\nrun 1\nstate\n",
+            options);
+        ASSERT_EQ(o.status, 0) << o.err;
+        std::istringstream lines(o.out);
+        std::string before, after;
+        ASSERT_TRUE(std::getline(lines, before) && std::getline(lines, after)) << o.out;
+        EXPECT_EQ(nlohmann::json::parse(before)["leaderboardScreen"],
+                  nlohmann::json::parse(R"({"isOpen":false,"title":"","source":"","rows":[]})"));
+        const auto screen = nlohmann::json::parse(after)["leaderboardScreen"];
+        EXPECT_EQ(screen["isOpen"], true) << after;
+        EXPECT_EQ(screen["title"], "Daily challenge 3");
+        EXPECT_EQ(screen["source"], isOnline ? "showing this device's scores" : "");
+        EXPECT_EQ(screen["rows"], nlohmann::json::parse(R"([{"rank":"1.","name":"2026-12-22","score":"4"}])"));
+    }
+}
+
 // The process itself, flag and all, on the document the game ships with.
 TEST(Simulator, TheProgramChecksTheShippedDailyDocument) {
     const std::string cmd = std::string(MT_SIM_PATH) + " --check-daily " + MT_ASSETS_DAILY;
