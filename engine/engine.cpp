@@ -69,6 +69,7 @@ SceneObject& Engine::CopyTree(const SceneObject& original, SceneObject* parent, 
     copy.transform = original.transform;
     copy.isActive_ = original.isActive_;
     copy.components_.reserve(original.components_.size());
+    copy.componentKeys_.reserve(original.components_.size());
     copy.children_.reserve(original.children_.size());
     for (const auto& component : original.Components()) {
         std::unique_ptr<Component> clone = component->Clone();

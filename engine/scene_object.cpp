@@ -209,10 +209,7 @@ void* CloneMap::Find(const void* p) const noexcept {
     return const_cast<void*>(p);
 }
 
-Component* SceneObject::FindComponent(ComponentTypeKey key) const noexcept {
-    for (const auto& c : components_) {
-        if (c->TypeKey() == key) return c.get();
-    }
+Component* SceneObject::FindDerivedComponent(ComponentTypeKey key) const noexcept {
     for (const auto& c : components_) {
         if (c->IsA(key)) return c.get();
     }
@@ -223,6 +220,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->object_ = this;
     if (component->HasUpdate()) ++updaters_;
     Component& ref = *component;
+    componentKeys_.push_back(ref.TypeKey());
     components_.push_back(std::move(component));
     engine_->OnComponentAdded(ref);
 }

@@ -188,7 +188,11 @@ public:
     template <class T>
     T* GetComponent() const noexcept {
         static_assert(std::is_base_of_v<Component, T>);
-        return static_cast<T*>(FindComponent(ComponentKeyOf<T>()));
+        constexpr ComponentTypeKey key = ComponentKeyOf<T>();
+        for (std::size_t i = 0; i < componentKeys_.size(); ++i) {
+            if (componentKeys_[i] == key) return static_cast<T*>(components_[i].get());
+        }
+        return static_cast<T*>(FindDerivedComponent(key));
     }
     template <class T>
     T* GetComponentInChildren() const {
@@ -207,8 +211,9 @@ public:
 private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> component);
-    // GetComponent's search, one copy for every type asked for.
-    Component* FindComponent(ComponentTypeKey key) const noexcept;
+    // GetComponent's search for a component of a type derived from the one asked for (none is
+    // of exactly that type).
+    Component* FindDerivedComponent(ComponentTypeKey key) const noexcept;
     void DetachFromParent();
     // Re-parents without touching the transform.
     void MoveUnder(SceneObject* parent);
@@ -221,6 +226,9 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // Each component's type key, at its component's place: a lookup compares these in one
+    // short array instead of asking every component for its key.
+    std::vector<ComponentTypeKey> componentKeys_;
     int updaters_ = 0;  // components with an Update that does something
 };
 

@@ -20,17 +20,6 @@ constexpr long long kCoordinateLimit = static_cast<long long>(BoardModel::kPosit
 constexpr int kNeighbourDx[4] = {-1, 0, 0, 1};
 constexpr int kNeighbourDy[4] = {0, -1, 1, 0};
 
-// The cell's blockScript as GetComponent finds it: the first component of exactly that type
-// (looked for here, in line, as every cell of every read is), else the first derived from it.
-[[gnu::always_inline]] inline blockScript* BlockScriptOf(const SceneObject& cell) {
-    for (const auto& component : cell.Components()) {
-        if (component && component->TypeKey() == ComponentKeyOf<blockScript>()) {
-            return static_cast<blockScript*>(component.get());
-        }
-    }
-    return cell.GetComponent<blockScript>();
-}
-
 // Reads a grid position as whole numbers into the cell's x, y, isInRange and isWhole.
 [[gnu::always_inline]] inline void ReadGridPoint(Vec2 position, BoardModel::CellState& state) {
     // NaN is never in range.
@@ -65,7 +54,7 @@ void BoardModel::Read(const MainScript& main) {
     // the model's own arrays.
     for (std::size_t i = 0; i < count; ++i) {
         Cell* cell = allBlocks[i];
-        blockScript* block = cell ? BlockScriptOf(*cell) : nullptr;
+        blockScript* block = cell ? cell->GetComponent<blockScript>() : nullptr;
         if (!block) throw std::logic_error("not a board cell");
         const Vec3& local = cell->transform.localPosition;
         CellState& state = cells[i];
@@ -106,7 +95,7 @@ void BoardModel::ReadWithoutLayout(const MainScript& main) {
     int* const spaces = spaces_.data();
     for (std::size_t i = 0; i < count; ++i) {
         Cell* cell = allBlocks[i];
-        blockScript* block = cell ? BlockScriptOf(*cell) : nullptr;
+        blockScript* block = cell ? cell->GetComponent<blockScript>() : nullptr;
         if (!block) throw std::logic_error("not a board cell");
         CellState& state = cells[i];
         state = CellState{};  // no position: no neighbours, in no slot
