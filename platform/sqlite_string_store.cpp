@@ -1,5 +1,7 @@
 #include "platform/sqlite_string_store.h"
 
+#include <sys/stat.h>
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -56,6 +58,11 @@ void SqliteStringStore::Open() {
     if (sqlite3_db_readonly(db_, "main") == 1) {
         RunInMemory(sqlite_support::ReasonOf(SQLITE_READONLY));
         return;
+    }
+    // The file now holds the player's token: only its owner may read it (SQLite gives its
+    // journal the same permissions).
+    if (::chmod(fileName.c_str(), S_IRUSR | S_IWUSR) != 0) {
+        Log("Online settings '" + path_ + "': could not make the file private to its owner.");
     }
     std::string tableCount;
     code = Run(db_, kCountTables, &tableCount);

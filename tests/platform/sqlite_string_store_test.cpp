@@ -1,6 +1,7 @@
 // The desktop's online settings in the save file: kept at once, beside the progress, and a file
 // it cannot use left as it is.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ TEST(SqliteStringStore, EachChangeIsInTheFileAtOnceBesideTheProgress) {
     SqliteStringStore reopened(file, nullptr);
     EXPECT_EQ(reopened.Get("online http://a outbox"), "[1,2]");
     EXPECT_EQ(reopened.Get("online http://a player"), std::nullopt);
+    // The file holds a token: nobody but its owner may read it.
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(SqliteStringStore, ATableOfAnotherShapeIsLeftAloneAndTheRunKeepsItsStringsInMemory) {
