@@ -187,6 +187,24 @@ async function Main() {
                 await context.setOffline(false);
             }
         }],
+        ['sideways', 'a phone held sideways is asked to turn upright, and the game plays on when it is', async () => {
+            const shown = () => page.evaluate(() => ({
+                turn: getComputedStyle(document.getElementById('turn')).display !== 'none',
+                canvas: getComputedStyle(document.getElementById('game')).visibility !== 'hidden',
+            }));
+            const upright = PHONE.viewport;
+            await page.setViewportSize({ width: upright.height, height: upright.width });
+            await page.waitForTimeout(200);
+            const sideways = await shown();
+            Expect(sideways.turn && !sideways.canvas, `sideways, the page shows ${JSON.stringify(sideways)}`);
+            await page.screenshot({ path: path.join(artifactsDir, 'sideways.png') });
+            await page.setViewportSize(upright);
+            await page.waitForTimeout(200);
+            const back = await shown();
+            Expect(!back.turn && back.canvas, `upright again, the page shows ${JSON.stringify(back)}`);
+            const s = await WaitForState(page, 'the play screen upright again', IsPlaying);
+            Expect(s.cells.length > 0, 'upright again, the play screen reports no cells');
+        }],
     ];
 
     let passed = 0;
