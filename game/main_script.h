@@ -259,6 +259,9 @@ public:
     void CoinsPlus();
     void StoreCoinsFly(int storeButton);
     void StoreCoinsPlus(int storeButton);
+    // Writes a balance into every label that shows it: the chest, the store's and the open
+    // popups' chests (a closed retry popup keeps the balance it had before its payment).
+    void ShowBalance(int balance);
     void RewardedAdGranted();
     Routine ShowLeaderboard();
     // The next stage begins on the same board.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/app_host.h"
+#include "platform/project_version.h"
 
 namespace mt {
 
@@ -31,7 +32,7 @@ public:
     int TargetFrameRate() const { return targetFrameRate_; }
 
 private:
-    std::string version_ = "1.0";
+    std::string version_{kProjectVersion};  // the build's own, as the window and the page show
     std::string bundleIdentifier_ = "com.mergetrails.game";
     bool isEditor_ = false;
     bool isAndroid_ = false;

@@ -72,7 +72,17 @@ void MainScript::StoreCoinsFly(int storeButton) {
 void MainScript::StoreCoinsPlus(int storeButton) {
     ButtonPressedSound(sound::kCoinEarn);
     tempCoinCount = AddSaturating(tempCoinCount, coinBuyAmounts.at(static_cast<std::size_t>(storeButton)) / 10);
-    if (scene.storeChestText) scene.storeChestText->SetText(std::to_string(tempCoinCount));
+    // Every label that shows the balance counts up with the store's, the quick buy's popup too.
+    ShowBalance(tempCoinCount);
+}
+
+void MainScript::ShowBalance(int balance) {
+    const std::string text = std::to_string(balance);
+    for (TextLabel* label : {scene.chestText, scene.continueChestText, scene.storeChestText}) {
+        if (label) label->SetText(text);
+    }
+    const bool isRetryOpen = scene.retryDCPopup && scene.retryDCPopup->transform.localScale.x > 0.1f;
+    if (scene.dcRetryChestText && isRetryOpen) scene.dcRetryChestText->SetText(text);
 }
 
 }  // namespace mt

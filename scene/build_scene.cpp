@@ -527,7 +527,18 @@ private:
                                : demo[i] == 4 ? FromHtml(kBlockColours[1])
                                               : kPathing;
             Sprite(sq, "square", {1, 1}, WithAlpha(fill, 0), 1);
+            // The numbered squares show their numbers, as the board's cells do.
+            if (demo[i] != 0) {
+                SceneObject& number = Make("number", &sq);
+                Text(number, std::to_string(demo[i]), 0.5f, WithAlpha(kDayNumber, 0), 2, {0.86f, 0.86f});
+            }
             c_.howToSquares.push_back(&sq);
+        }
+        // The trail drawn through the squares, 2 -> 2 -> 4, under them (it fades with the middle
+        // square, which carries it).
+        if (c_.howToSquares.size() == demo.size()) {
+            SceneObject& trail = Make("trail", c_.howToSquares[demo.size() / 2]);
+            Sprite(trail, "square", {1.2f * static_cast<float>(demo.size() - 1), 0.3f}, WithAlpha(kPathing, 0), 0);
         }
 
         SceneObject& page2 = Make("howTo2", &panel, {0, -2.6f, 0});

@@ -132,6 +132,12 @@ void MainScript::HowToPlay() {
         for (SceneObject* square : scene.howToSquares) {
             auto* sprite = square ? square->GetComponent<SpriteRenderer>() : nullptr;
             if (sprite) tw.Fade(*sprite, alpha, seconds);
+            if (!square) continue;
+            // What the square carries (its number, the trail under it) comes and goes with it.
+            for (SceneObject* part : square->Children()) {
+                if (auto* partSprite = part->GetComponent<SpriteRenderer>()) tw.Fade(*partSprite, alpha, seconds);
+                if (auto* label = part->GetComponent<TextLabel>()) tw.Fade(*label, alpha, seconds);
+            }
         }
     };
     auto text = [](SceneObject* object) {

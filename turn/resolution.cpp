@@ -166,6 +166,13 @@ void MainScript::BlocksMove() {
         // The mover: a copy of the start block, out of reach of touches and of its own probes.
         SceneObject& mover = GetEngine().Instantiate(*start);
         mover.layer = kMoverLayer;
+        // A travelling block passes over the cells: its fill and its number are drawn together
+        // above every cell and every cell's number.
+        if (auto* group = mover.GetComponent<SortingGroup>()) {
+            group->sortingOrder = sort_order::kMover;
+        } else {
+            mover.AddComponent<SortingGroup>().sortingOrder = sort_order::kMover;
+        }
         tempMovers.push_back(&mover);
         mover.AddComponent<MoverLanding>().lastCell = path.back();
         blockScript& moverBlock = BlockOf(&mover);

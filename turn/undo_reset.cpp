@@ -223,7 +223,9 @@ void MainScript::RewardedAdRemoveTiles() {
     hasLost = false;
     // The continue is paid now, with the board it bought.
     PrefStore& prefs = Prefs();
-    prefs.SetInt("coins", std::max(0, prefs.GetInt("coins") - rewadCoinsPrice));
+    const int balance = std::max(0, prefs.GetInt("coins") - rewadCoinsPrice);
+    prefs.SetInt("coins", balance);
+    ShowBalance(balance);
     // A board still without a path is lost again, through the search.
     BeginPF();
     if (!hasLost) {

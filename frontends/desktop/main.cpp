@@ -1,11 +1,12 @@
 // merge-trails: the game in a desktop window.
-//   merge-trails [--fullscreen] [--prefs FILE] [--dev] [--screenshot FILE.png --frames N]
+//   merge-trails [--fullscreen] [--prefs FILE] [--dev] [--log FILE] [--screenshot FILE.png --frames N]
 //                [--quit-after SECONDS] [--leaderboard URL [--name NAME]]
 // The left mouse button is the finger; Escape is the phone's back key; K and R (developer keys)
-// act only with --dev. Progress and the leaderboards are saved to
-// $XDG_DATA_HOME/merge-trails/prefs.sqlite3. With --leaderboard the scores also go to that
-// leaderboard server (the player's id, token and unsent scores wait in the same file) and the
-// leaderboard screen shows everyone's; --name sets the name the player goes by there.
+// act only with --dev, which also prints the game's log (--log FILE keeps it in a file instead).
+// Progress and the leaderboards are saved to $XDG_DATA_HOME/merge-trails/prefs.sqlite3. With
+// --leaderboard the scores also go to that leaderboard server (the player's id, token and unsent
+// scores wait in the same file) and the leaderboard screen shows everyone's; --name sets the
+// name the player goes by there.
 #include <SDL.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@ struct Options {
     bool isFullscreen = false;
     bool isDev = false;
     std::optional<std::string> prefsFile;
+    std::optional<std::string> logFile;
     std::optional<std::string> screenshot;
     int screenshotFrames = 90;
     std::optional<double> quitAfter;
@@ -51,7 +53,7 @@ struct Options {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: merge-trails [--fullscreen] [--prefs FILE] [--dev]\n"
+                 "usage: merge-trails [--fullscreen] [--prefs FILE] [--dev] [--log FILE]\n"
                  "                    [--screenshot FILE.png [--frames N]] [--quit-after SECONDS]\n"
                  "                    [--leaderboard URL [--name NAME]]\n");
     return 2;
@@ -96,7 +98,19 @@ public:
           engine_(mt::Services{prefs_, sound_, online_ ? static_cast<mt::LeaderboardService&>(*online_) : leaderboard_,
                                app_, clock_, random_}) {
         random_.Seed(static_cast<std::uint32_t>(clock_.NowUtcMillis()));
-        engine_.Log().SetEcho([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+        // The game's developer log goes to the terminal only with --dev, else to --log's file.
+        if (options.isDev) {
+            engine_.Log().SetEcho([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+        } else if (options.logFile) {
+            logFile_.reset(std::fopen(options.logFile->c_str(), "a"));
+            if (!logFile_) std::fprintf(stderr, "merge-trails: cannot write %s\n", options.logFile->c_str());
+        }
+        if (logFile_) {
+            engine_.Log().SetEcho([file = logFile_.get()](const std::string& line) {
+                std::fprintf(file, "%s\n", line.c_str());
+                std::fflush(file);
+            });
+        }
     }
 
     ~DesktopApp() {
@@ -337,6 +351,10 @@ private:
     std::optional<mt::SqliteStringStore> strings_;
     std::optional<mt::HttpWorkerTransport> transport_;
     std::unique_ptr<mt::OnlineLeaderboardService> online_;
+    struct CloseFile {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, CloseFile> logFile_;  // before the engine that writes to it
     mt::SdlAppHost app_;
     mt::SeededRandom random_;
     mt::Engine engine_;
@@ -358,6 +376,10 @@ int main(int argc, char** argv) {
             options.isFullscreen = true;
         } else if (arg == "--dev") {
             options.isDev = true;
+        } else if (arg == "--log") {
+            const char* v = value();
+            if (!v) return Usage();
+            options.logFile = v;
         } else if (arg == "--prefs") {
             const char* v = value();
             if (!v) return Usage();

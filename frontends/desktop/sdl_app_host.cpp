@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/project_version.h"
+
 namespace mt {
 
 void SdlAppHost::OpenUrl(const std::string& url) {
@@ -15,7 +17,7 @@ void SdlAppHost::OpenUrl(const std::string& url) {
     }
 }
 
-std::string SdlAppHost::Version() const { return MT_VERSION; }
+std::string SdlAppHost::Version() const { return std::string(kProjectVersion); }
 std::string SdlAppHost::BundleIdentifier() const { return MT_BUNDLE_ID; }
 
 }  // namespace mt

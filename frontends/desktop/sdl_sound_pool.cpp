@@ -27,10 +27,22 @@ DeviceFormat QueryFormat() {
 
 SdlSoundPool::SdlSoundPool(std::string folder, int channels) : folder_(std::move(folder)), channels_(channels) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "merge-trails: no audio (%s)\n", SDL_GetError());
+        SaySoundIsOff();
+        return;
+    }
+    // A machine that lists no output device at all is not asked to open one (the sound system's
+    // own complaints would fill the terminal); one that cannot list them (-1) is tried.
+    if (SDL_GetNumAudioDevices(0) == 0) {
+        SaySoundIsOff();
         return;
     }
     isOpen_ = OpenDevice(bufferSize_);
+}
+
+void SdlSoundPool::SaySoundIsOff() {
+    if (hasSaidSoundIsOff_) return;
+    hasSaidSoundIsOff_ = true;
+    std::fprintf(stderr, "merge-trails: no sound device, sound is off\n");
 }
 
 SdlSoundPool::~SdlSoundPool() {
@@ -43,7 +55,7 @@ SdlSoundPool::~SdlSoundPool() {
 
 bool SdlSoundPool::OpenDevice(int samples) {
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, samples) != 0) {
-        std::fprintf(stderr, "merge-trails: no audio device (%s)\n", Mix_GetError());
+        SaySoundIsOff();
         return false;
     }
     Mix_AllocateChannels(channels_);

@@ -33,12 +33,15 @@ public:
 
 private:
     bool OpenDevice(int samples);
+    // Without a device the player is told once that sound is off.
+    void SaySoundIsOff();
     Mix_Chunk* LoadChunk(const std::string& fileName);
 
     std::string folder_;
     int channels_;
     int bufferSize_ = kDefaultBufferSize;
     bool isOpen_ = false;
+    bool hasSaidSoundIsOff_ = false;
     std::vector<std::string> files_;  // by id - 1, to load again when the device's format changes
     std::vector<Mix_Chunk*> chunks_;  // by id - 1; nullptr when the file did not load
 };

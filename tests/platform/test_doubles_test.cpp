@@ -98,7 +98,7 @@ TEST(RecordingLeaderboardService, RecordsReportsAndScreens) {
 
 TEST(ScriptedAppHost, ReportsWhatItIsToldAndRecordsRequests) {
     ScriptedAppHost app;
-    EXPECT_EQ(app.Version(), "1.0");
+    EXPECT_EQ(app.Version(), kProjectVersion);  // what the window and the page report
     EXPECT_EQ(app.BundleIdentifier(), "com.mergetrails.game");
     EXPECT_FALSE(app.IsEditor());
     EXPECT_FALSE(app.IsAndroid());

@@ -56,5 +56,50 @@ TEST_F(Coins, TheStoreButtonsAreWiredToTheirPacks) {
     EXPECT_EQ(prefs.GetInt("coins"), 505);
 }
 
+// Every label that shows the balance follows a quick buy, counting up as the coins arrive; the
+// retry popup's chest, once the popup has closed on a payment, keeps the balance it was paid from.
+TEST_F(Coins, AQuickBuyCountsUpOnEveryChestThatShowsTheBalance) {
+    struct Case {
+        const char* name;
+        SceneObject* popup;
+        bool isRetryChestShown;
+    };
+    const SceneContent& s = Main().scene;
+    for (const Case& c : {Case{"continue popup", s.popupContinue, false}, Case{"retry popup", s.retryDCPopup, true}}) {
+        SCOPED_TRACE(c.name);
+        prefs.SetInt("coins", 5);
+        for (TextLabel* label : {s.chestText, s.continueChestText, s.storeChestText, s.dcRetryChestText}) {
+            label->SetText("5");
+        }
+        c.popup->transform.localScale = {1, 1, 1};
+        s.purchaseButtons.at(2)->Invoke();  // the quick buy's pack of 20
+        RunSeconds(0.72);                   // the first of ten coins has arrived
+        EXPECT_EQ(s.chestText->Text(), "7");
+        RunSeconds(2.0);
+        for (TextLabel* label : {s.chestText, s.continueChestText, s.storeChestText}) {
+            EXPECT_EQ(label->Text(), "25") << label->Object().name;
+        }
+        EXPECT_EQ(s.dcRetryChestText->Text(), c.isRetryChestShown ? "25" : "5");
+        c.popup->transform.localScale = {0, 0, 0};
+    }
+}
+
+// A continue is paid when its two tiles go: the chest labels show what is left at once.
+class CoinsAtPlay : public GameFixture {};
+
+TEST_F(CoinsAtPlay, AfterAContinueTheChestsShowTheBalanceLeft) {
+    prefs.SetInt("coins", 5);
+    prefs.SetInt("update", 8);
+    prefs.SetInt("lvl", 20);
+    LoadToPlay("#0|40|100000\n2 4 8 \n16 32 64 \n\n");
+    MainScript& m = Main();
+    m.scene.continueChestText->SetText("5");
+    m.RewardedAdRemoveTiles();
+    Step();
+    EXPECT_EQ(prefs.GetInt("coins"), 2);
+    EXPECT_EQ(m.scene.continueChestText->Text(), "2");
+    EXPECT_EQ(m.scene.chestText->Text(), "2");
+}
+
 }  // namespace
 }  // namespace mt::testing

@@ -343,7 +343,14 @@ TEST_F(SceneTest, IconsStarsAndReferencesAreAllThere) {
     EXPECT_EQ(scene.storeCoinPositions.size(), 4u);
     ASSERT_EQ(scene.purchaseButtons.size(), 7u);
     for (UIButton* b : scene.purchaseButtons) EXPECT_NE(b, nullptr);
-    EXPECT_EQ(scene.howToSquares.size(), 5u);
+    ASSERT_EQ(scene.howToSquares.size(), 5u);
+    // The help picture is a trail 2 -> 2 -> 4 through two empty squares.
+    std::vector<std::string> demoNumbers;
+    for (SceneObject* square : scene.howToSquares) {
+        SceneObject* number = square->FindChild("number");
+        demoNumbers.push_back(number ? number->GetComponent<TextLabel>()->Text() : "");
+    }
+    EXPECT_EQ(demoNumbers, (std::vector<std::string>{"2", "", "2", "", "4"}));
 
     EXPECT_EQ(scene.mainObject, engine.FindWithTag("main"));
     EXPECT_NE(scene.newBG->FindChild("gradient"), nullptr);

@@ -196,6 +196,11 @@ protected:
         EXPECT_NEAR(Main().scene.howTo2->GetComponent<TextLabel>()->color.a, alpha, kEps);
         for (SceneObject* square : Main().scene.howToSquares) {
             EXPECT_NEAR(square->GetComponent<SpriteRenderer>()->color.a, alpha, kEps);
+            // Its number and the trail under it come and go with it.
+            for (SceneObject* part : square->Children()) {
+                if (auto* label = part->GetComponent<TextLabel>()) EXPECT_NEAR(label->color.a, alpha, kEps);
+                if (auto* sprite = part->GetComponent<SpriteRenderer>()) EXPECT_NEAR(sprite->color.a, alpha, kEps);
+            }
         }
     }
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw_order.h"
 #include "tests/support/game_fixture.h"
 
 namespace mt::testing {
@@ -243,6 +244,49 @@ TEST_F(Resolution, ALandingWithoutACellUnderTheMoverStillLandsOnThePathsEnd) {
     EXPECT_TRUE(BlockOf(At(3)).isFree);
     EXPECT_FALSE(BlockOf(At(3)).isPathEnd);
     EXPECT_EQ(Main().scores, 4);
+}
+
+// A travelling block passes over cells that still show their numbers: all through the
+// resolution, the fill and the number of every mover, the waiting one too, are drawn after
+// everything of every cell (fills, connectors, numbers), so no number shows through a block.
+TEST_F(Resolution, MoversAreDrawnAboveEveryCellAndItsNumber) {
+    Play({"2 0 2 0 4", "4 0 0 0 4"});
+    Draw({0, 1, 2, 3, 4}, false);
+    Draw({5, 6, 7, 8, 9});
+    ASSERT_EQ(Main().tempMovers.size(), 2u);
+    int framesLooked = 0;
+    while (!Main().tempMovers.empty() && framesLooked < 200) {
+        const std::vector<DrawItem> list = CollectDrawList(engine);
+        std::ptrdiff_t lastCellItem = -1;
+        std::ptrdiff_t firstMoverItem = static_cast<std::ptrdiff_t>(list.size());
+        int moverFills = 0;
+        int moverNumbers = 0;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const SceneObject* o = list[k].object;
+            const bool isMover = std::any_of(Main().tempMovers.begin(), Main().tempMovers.end(),
+                                             [o](const SceneObject* m) { return o == m || o->IsDescendantOf(m); });
+            const bool isCell = std::any_of(Main().allBlocks.begin(), Main().allBlocks.end(),
+                                            [o](const Cell* c) { return o == c || o->IsDescendantOf(c); });
+            const auto at = static_cast<std::ptrdiff_t>(k);
+            if (isCell) lastCellItem = std::max(lastCellItem, at);
+            if (isMover) {
+                firstMoverItem = std::min(firstMoverItem, at);
+                if (list[k].sprite && Main().tempMovers.end() != std::find(Main().tempMovers.begin(),
+                                                                           Main().tempMovers.end(), o)) {
+                    ++moverFills;
+                }
+                if (list[k].text) ++moverNumbers;
+            }
+        }
+        ASSERT_EQ(moverFills, static_cast<int>(Main().tempMovers.size())) << "frame " << framesLooked;
+        ASSERT_EQ(moverNumbers, static_cast<int>(Main().tempMovers.size())) << "frame " << framesLooked;
+        ASSERT_GE(lastCellItem, 0);
+        ASSERT_GT(firstMoverItem, lastCellItem) << "frame " << framesLooked;
+        Step(3);
+        framesLooked += 3;
+    }
+    EXPECT_TRUE(Main().tempMovers.empty());
+    EXPECT_FALSE(HasFailures());
 }
 
 TEST_F(Resolution, TwoMergedTopBlocksCloseTheTurn) {
