@@ -1,6 +1,5 @@
 #include "render/repaint.h"
 
-#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -132,8 +131,13 @@ private:
         hash_ ^= hash_ >> 31;
     }
     void Op(std::uint64_t code) { Word(code << 56); }
-    void Add(float v) { Word(std::bit_cast<std::uint32_t>(v)); }
-    void Add(Vec2 p) { Word(std::uint64_t{std::bit_cast<std::uint32_t>(p.x)} << 32 | std::bit_cast<std::uint32_t>(p.y)); }
+    static std::uint32_t Bits(float v) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+    void Add(float v) { Word(Bits(v)); }
+    void Add(Vec2 p) { Word(std::uint64_t{Bits(p.x)} << 32 | Bits(p.y)); }
     void Add(Color c) {
         Add(Vec2{c.r, c.g});
         Add(Vec2{c.b, c.a});
