@@ -1,5 +1,6 @@
 // The cost of drawing one frame with the Cairo painter at phone size (540 x 960): the home
 // screen, and a 10 x 10 board with every block number on it. The target is under 4 ms a frame.
+// And the check an idle frame makes instead of painting.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "game/main_script.h"
 #include "game/shipped_documents.h"
 #include "render/cairo/cairo_painter.h"
+#include "render/repaint.h"
 #include "render/scene_renderer.h"
 #include "tests/support/harness.h"
 #include "tests/support/test_levels.h"
@@ -62,6 +64,32 @@ void BM_RenderPlayScreenColdText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderPlayScreenColdText)->Unit(benchmark::kMillisecond);
+
+// What an idle frame costs: the check that the picture is the one painted last (the walk's
+// fingerprint), which then paints nothing. The full board is the busiest still picture.
+void BM_IdleFrameCheckFullBoard(benchmark::State& state) {
+    LoadedGame loaded(FullBoardDocument());
+    loaded.game->Main().PlayBegins();
+    loaded.harness.RunSeconds(1.0);
+    CairoCanvas canvas(540, 960);
+    Repainter repainter;
+    repainter.Render(loaded.harness.engine, canvas.GetPainter(), 540, 960);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(repainter.Render(loaded.harness.engine, canvas.GetPainter(), 540, 960));
+    }
+    if (repainter.PaintedFrames() != 1) state.SkipWithError("the still board was painted again");
+}
+BENCHMARK(BM_IdleFrameCheckFullBoard)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleFrameCheckHomeScreen(benchmark::State& state) {
+    LoadedGame loaded{std::string(ShippedLevelDocument())};
+    CairoCanvas canvas(540, 960);
+    RenderScene(loaded.harness.engine, canvas.GetPainter(), 540, 960);  // warms the text cache
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FrameFingerprint(loaded.harness.engine, canvas.GetPainter(), 540, 960));
+    }
+}
+BENCHMARK(BM_IdleFrameCheckHomeScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace mt::testing

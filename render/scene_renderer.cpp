@@ -20,6 +20,33 @@ constexpr float kInvisibleAlpha = 1.0f / 512.0f;
 // Below this area scale an object is flat (scaled to zero).
 constexpr float kFlatDeterminant = 1e-10f;
 
+// What a sprite of this size may paint, in its local units: its box and the room its art draws
+// beyond the box (soft shadows, outlines).
+Box SpriteBounds(Vec2 size) {
+    const float w = std::abs(size.x), h = std::abs(size.y);
+    const float margin = 0.08f * std::max(w, h);
+    return {-w / 2 - margin, -h / 2 - margin, w + 2 * margin, h + 2 * margin};
+}
+
+// Whether `bounds` (local units) mapped by `toPixels` lies wholly outside the viewport: then
+// nothing of it shows (the picture is clipped to the viewport), and it is not drawn.
+bool IsOutside(const Affine2& toPixels, const Box& bounds, const Viewport& v) {
+    float left = 0, right = 0, top = 0, bottom = 0;
+    const Vec2 corners[] = {{bounds.x, bounds.y},
+                            {bounds.x + bounds.width, bounds.y},
+                            {bounds.x, bounds.y + bounds.height},
+                            {bounds.x + bounds.width, bounds.y + bounds.height}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = toPixels.Apply(corners[i]);
+        left = i == 0 ? p.x : std::min(left, p.x);
+        right = i == 0 ? p.x : std::max(right, p.x);
+        top = i == 0 ? p.y : std::min(top, p.y);
+        bottom = i == 0 ? p.y : std::max(bottom, p.y);
+    }
+    // A pixel's slack for antialiased edges.
+    return right < v.x - 1 || left > v.x + v.width + 1 || bottom < v.y - 1 || top > v.y + v.height + 1;
+}
+
 Color WithAlpha(Color c, float a) {
     c.a = a;
     return c;
@@ -91,10 +118,7 @@ void DrawSpritePicture(Painter& painter, std::string_view sprite, SpriteParams p
             key.Add(value);
         }
     }
-    // Room for what the art draws beyond its box (soft shadows, outlines).
-    const float w = std::abs(params.size.x), h = std::abs(params.size.y);
-    const float margin = 0.08f * std::max(w, h);
-    const Box bounds{-w / 2 - margin, -h / 2 - margin, w + 2 * margin, h + 2 * margin};
+    const Box bounds = SpriteBounds(params.size);
     painter.SetGlobalAlpha(1);
     painter.DrawPicture(key.Value(), bounds, alpha, SpriteSource(sprite, params));
 }
@@ -318,6 +342,9 @@ void RenderScene(const Engine& engine, Painter& painter, int widthPx, int height
         if (item.image) colorAlpha = item.image->color.a;
         if (item.text) colorAlpha = 1;  // runs may carry their own colours; checked per run
         if (colorAlpha * groupAlpha < kInvisibleAlpha) continue;
+        // Art wholly off the picture (a home screen object parked out of sight) is not drawn.
+        if (item.sprite && IsOutside(toPixels, SpriteBounds(item.sprite->size), v)) continue;
+        if (item.image && IsOutside(toPixels, SpriteBounds(item.image->size), v)) continue;
 
         PainterState state(painter);
         painter.SetTransform(toPixels);

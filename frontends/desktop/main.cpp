@@ -34,6 +34,7 @@
 #include "platform/sqlite_string_store.h"
 #include "platform/system_clock.h"
 #include "render/cairo/cairo_painter.h"
+#include "render/repaint.h"
 #include "render/scene_renderer.h"
 #include "rewards/leaderboard_screen.h"
 
@@ -237,6 +238,8 @@ private:
                     Quit();
                     return;
                 case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED) isExposed_ = true;
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) repainter_.Invalidate();
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                         e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                         Pause();
@@ -309,7 +312,13 @@ private:
         } else if (canvas_->Width() != w || canvas_->Height() != h) {
             canvas_->Resize(w, h);
         }
-        mt::RenderScene(engine_, canvas_->GetPainter(), w, h);
+        // An unchanged picture is neither painted nor copied; the window keeps what it shows
+        // (it is shown afresh when uncovered, and a new surface after a resize is painted).
+        if (surface != shownSurface_) repainter_.Invalidate();
+        const bool isChanged = repainter_.Render(engine_, canvas_->GetPainter(), w, h);
+        if (!isChanged && !isExposed_) return;
+        isExposed_ = false;
+        shownSurface_ = surface;
         SDL_LockSurface(surface);
         SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, canvas_->Pixels(), canvas_->Stride(),
                           surface->format->format, surface->pixels, surface->pitch);
@@ -360,6 +369,9 @@ private:
     mt::Engine engine_;
     std::optional<mt::Game> game_;
     std::optional<mt::CairoCanvas> canvas_;
+    mt::Repainter repainter_;
+    SDL_Surface* shownSurface_ = nullptr;  // the surface the last picture was copied into
+    bool isExposed_ = false;               // the window asks to be shown again
     SDL_Window* window_ = nullptr;
     bool isDone_ = false;
     bool isPaused_ = false;

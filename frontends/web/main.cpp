@@ -1,6 +1,7 @@
 // merge-trails in a phone's browser: the page's canvas, touches (and the mouse) as the finger,
 // localStorage for the progress and the leaderboards, Web Audio for the sounds. One frame per
-// animation frame; a hidden page pauses the game (which saves) and a shown one resumes it.
+// animation frame, painted only when the picture changed; a hidden page pauses the game (which
+// saves) and a shown one resumes it.
 // Escape is the phone's back key; K and R (developer keys) act only with ?dev in the address.
 // With ?leaderboard=URL the scores also go to that leaderboard server (the player's id, token
 // and unsent scores wait in one localStorage entry) and the leaderboard screen shows everyone's;
@@ -32,12 +33,14 @@
 #include "platform/storage_pref_store.h"
 #include "platform/storage_score_book.h"
 #include "platform/storage_string_store.h"
+#include "render/repaint.h"
 #include "render/scene_renderer.h"
 #include "rewards/leaderboard_screen.h"
 
 extern "C" {
 void mt_web_start();
 int mt_web_size();
+int mt_web_take_stale();
 float mt_web_css_scale();
 void mt_web_frame_done(double startMs);
 int mt_web_is_dev();
@@ -190,6 +193,9 @@ private:
         const int packed = mt_web_size();
         const int w = std::max(1, packed >> 16), h = std::max(1, packed & 0xFFFF);
         engine_.MainCamera().SetScreenSize(w, h);
+        if (mt_web_take_stale()) repainter_.Invalidate();
+        // An unchanged picture is left on the canvas as it is: nothing drawn, nothing committed.
+        if (!repainter_.ShouldPaint(engine_, painter_, w, h)) return;
         painter_.BeginFrame(w, h);
         mt::RenderScene(engine_, painter_, w, h);
     }
@@ -208,6 +214,7 @@ private:
     mt::Engine engine_;
     std::optional<mt::Game> game_;
     mt::CanvasPainter painter_;
+    mt::Repainter repainter_;
     std::optional<double> lastMs_;
     std::vector<double> state_;
     std::string leaderboardText_;

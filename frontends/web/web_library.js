@@ -18,6 +18,7 @@ mergeInto(LibraryManager.library, {
     $voices: 0,
     $isDev: false,
     $encoder: null,
+    $isStale: true,  // the page's canvas may not show the last picture painted (new, resized, restored)
     $colour: function(u) {
       if (!MT.$colours) MT.$colours = new Map();
       var s = MT.$colours.get(u);
@@ -47,6 +48,7 @@ mergeInto(LibraryManager.library, {
         cv.width = w;
         cv.height = h;
         MT.$ctxs[0].$font = null;
+        MT.$isStale = true;
       }
     },
     // Starts (or resumes) the audio on a user gesture, as browsers require.
@@ -352,13 +354,19 @@ mergeInto(LibraryManager.library, {
     });
 
     // A hidden page pauses the game (which saves); a shown one resumes it.
+    // Frames are painted only when the picture changes; a page shown again or a canvas whose
+    // pixels the browser dropped (and gave back blank) is painted afresh.
+    var stale = function() { MT.$isStale = true; };
     document.addEventListener('visibilitychange', function() {
+      stale();
       _mt_web_visibility(document.visibilityState === 'hidden' ? 0 : 1);
     });
     window.addEventListener('pagehide', function() { _mt_web_visibility(0); });
     window.addEventListener('pageshow', function(e) {
+      stale();
       if (e.persisted) _mt_web_visibility(1);
     });
+    cv.addEventListener('contextrestored', stale);
 
     // What the page's tests read of the game.
     window.mergeTrails.state = function() {
@@ -404,6 +412,13 @@ mergeInto(LibraryManager.library, {
     MT.$fit();
     var cv = MT.$ctxs[0].canvas;
     return (cv.width << 16) | cv.height;
+  },
+  // 1 when the page's canvas must be painted afresh whatever the picture (then no longer).
+  mt_web_take_stale__deps: ['$MT'],
+  mt_web_take_stale: function() {
+    var was = MT.$isStale;
+    MT.$isStale = false;
+    return was ? 1 : 0;
   },
   mt_web_css_scale: function() {
     var cv = document.getElementById('game');

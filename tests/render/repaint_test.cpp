@@ -1,0 +1,237 @@
+// Painting only what changed: a frame's fingerprint follows every visible change of the scene,
+// a still screen paints nothing frame after frame, and anything that moves paints again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/repaint.h"
+#include "render/scene_renderer.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/test_levels.h"
+
+namespace mt::testing {
+namespace {
+
+// Counts the commands that reach the target. Text measures 0.5 em per byte.
+class CountingPainter final : public Painter {
+public:
+    int commands = 0;
+
+    void Save() override { stack_.push_back(transform_); }
+    void Restore() override {
+        if (stack_.empty()) return;
+        transform_ = stack_.back();
+        stack_.pop_back();
+    }
+    void SetTransform(const Affine2& m) override {
+        ++commands;
+        transform_ = m;
+    }
+    Affine2 GetTransform() const override { return transform_; }
+    void SetGlobalAlpha(float a) override { alpha_ = a; }
+    float GlobalAlpha() const override { return alpha_; }
+    void BeginPath() override { ++commands; }
+    void MoveTo(Vec2) override { ++commands; }
+    void LineTo(Vec2) override { ++commands; }
+    void CubicTo(Vec2, Vec2, Vec2) override { ++commands; }
+    void Arc(Vec2, float, float, float, bool) override { ++commands; }
+    void ClosePath() override { ++commands; }
+    void Fill(Color, FillRule) override { ++commands; }
+    void FillLinearGradient(Vec2, Color, Vec2, Color) override { ++commands; }
+    void Stroke(Color, const StrokeStyle&) override { ++commands; }
+    void Clip(FillRule) override { ++commands; }
+    void Clear(Color) override { ++commands; }
+    void BeginLayer(float) override { ++commands; }
+    void EndLayer() override { ++commands; }
+    void DrawPicture(std::uint64_t, const Box&, float, const PictureSource&) override { ++commands; }
+    TextMetrics MeasureText(std::string_view text, const FontStyle& font) override {
+        return {0.5f * font.size * static_cast<float>(text.size()), 0.8f * font.size, 0.2f * font.size};
+    }
+    void FillText(std::string_view, Vec2, const FontStyle&, Color) override { ++commands; }
+
+private:
+    Affine2 transform_;
+    float alpha_ = 1;
+    std::vector<Affine2> stack_;
+};
+
+// ---- The fingerprint follows every visible change ----
+
+class Fingerprint : public EngineFixture {
+protected:
+    void SetUp() override {
+        engine.MainCamera().orthographicSize = 10;
+        SceneObject& a = engine.CreateObject("a");
+        sprite = &a.AddComponent<SpriteRenderer>();
+        sprite->sprite = "background";
+        sprite->size = {2, 2};
+        sprite->color = Color(1, 0, 0, 1);
+        SceneObject& b = engine.CreateObject("b");
+        b.transform.localPosition = {0.5f, 0, 0};
+        other = &b.AddComponent<SpriteRenderer>();
+        other->sprite = "background";
+        other->size = {2, 2};
+        other->color = Color(0, 0, 1, 1);
+        other->sortingOrder = 1;
+        SceneObject& t = engine.CreateObject("label");
+        label = &t.AddComponent<TextLabel>();
+        label->boxSize = {4, 1};
+        label->fontSize = 1;
+        label->SetText("12");
+        group = &t.AddComponent<CanvasGroup>();
+        Step();  // text is laid out in the frame's layout step
+    }
+    std::uint64_t Of(int w = 540, int h = 960) { return FrameFingerprint(engine, measurer, w, h); }
+
+    CountingPainter measurer;
+    SpriteRenderer* sprite = nullptr;
+    SpriteRenderer* other = nullptr;
+    TextLabel* label = nullptr;
+    CanvasGroup* group = nullptr;
+};
+
+TEST_F(Fingerprint, StaysWhileNothingChangesAndPaintsNothing) {
+    const std::uint64_t first = Of();
+    Step(5);
+    EXPECT_EQ(Of(), first);
+    EXPECT_EQ(measurer.commands, 0) << "the fingerprint's walk draws nothing on the painter it measures with";
+}
+
+TEST_F(Fingerprint, ChangesWithEveryVisibleChange) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a move far smaller than a pixel", [&] { sprite->Object().transform.localPosition.x += 1e-4f; }},
+        {"a rotation", [&] { sprite->Object().transform.localEulerAngles.z += 1; }},
+        {"a scale", [&] { sprite->Object().transform.localScale.y = 0.9f; }},
+        {"a colour", [&] { sprite->color.g = 0.01f; }},
+        {"an alpha", [&] { sprite->color.a = 0.99f; }},
+        {"a sprite name", [&] { sprite->sprite = "coin"; }},
+        {"a size", [&] { sprite->size.x = 2.01f; }},
+        {"a material's number", [&] { sprite->MaterialInstance().SetFloat("_radius", 0.1f); }},
+        {"the sorting order", [&] { other->sortingOrder = -1; }},
+        {"disabled", [&] { sprite->enabled = false; }},
+        {"inactive", [&] { other->Object().SetActive(false); }},
+        {"a text", [&] { label->SetText("13"); }},
+        {"a text colour", [&] { label->color.r = 0.5f; }},
+        {"a group alpha", [&] { group->alpha = 0.5f; }},
+        {"a new object", [&] {
+             auto& s = engine.CreateObject("new").AddComponent<SpriteRenderer>();
+             s.sprite = "coin";
+         }},
+        {"a destroyed object", [&] {
+             engine.Destroy(&label->Object());
+         }},
+        {"the camera", [&] { engine.MainCamera().position.x += 0.01f; }},
+        {"the camera's background", [&] { engine.MainCamera().backgroundColor.b = 0.3f; }},
+    };
+    // One after another, each on top of the ones before.
+    for (const Case& c : cases) {
+        const std::uint64_t before = Of();
+        c.change();
+        Step();
+        EXPECT_NE(Of(), before) << c.what;
+    }
+    // Art parked wholly off the picture is not drawn, whatever it does there.
+    sprite->enabled = true;
+    sprite->Object().transform.localPosition = {30, 0, 0};
+    Step();
+    const std::uint64_t parked = Of();
+    sprite->Object().transform.localEulerAngles.z += 10;
+    Step();
+    EXPECT_EQ(Of(), parked) << "turning out of sight";
+    sprite->Object().transform.localPosition = {6.2f, 0, 0};  // its edge just inside
+    Step();
+    EXPECT_NE(Of(), parked) << "back at the picture's edge";
+
+    const std::uint64_t size = Of(540, 960);
+    EXPECT_NE(Of(541, 960), size) << "the target's size";
+}
+
+
+// ---- The game's screens ----
+
+class GameRepaint : public GameFixture {
+protected:
+    // One frame of the game, painted only when it changed; the commands it painted.
+    int Frame(int w = 540, int h = 960) {
+        Step();
+        target.commands = 0;
+        repainter.Render(engine, target, w, h);
+        return target.commands;
+    }
+    // The frames among the next `frames` that painted anything.
+    int PaintedOf(int frames) {
+        int painted = 0;
+        for (int i = 0; i < frames; ++i) painted += Frame() > 0 ? 1 : 0;
+        return painted;
+    }
+    // A level past the tutorial (it has the idle hint) on the play screen, its board quiet.
+    void QuietPlayScreen() {
+        prefs.SetInt("update", 8);
+        prefs.SetInt("lvl", 6);
+        LoadGame(TestLevelDocument());
+        RunSeconds(0.5);
+        ASSERT_EQ(Main().gameScreen, GameScreen::AtHome);
+        const WorldBox play = game->Snapshot().playButton;
+        Tap({(play.left + play.right) / 2, (play.top + play.bottom) / 2});
+        RunSeconds(2.0);
+        ASSERT_EQ(Main().gameScreen, GameScreen::AtPlay);
+        ASSERT_GT(Main().shakeTime, 120);
+        Main().helpShakeTimer = 0;  // the next idle hint is a whole wait away
+        Frame();                    // the picture as it stands
+    }
+
+    CountingPainter target;
+    Repainter repainter;
+};
+
+TEST_F(GameRepaint, AQuietPlayScreenPaintsNothingUntilSomethingMoves) {
+    QuietPlayScreen();
+    EXPECT_EQ(PaintedOf(120), 0) << "two seconds of a still board, between idle hints";
+
+    // The idle hint shakes the tiles: painted while they move, quiet again after.
+    int painted = 0;
+    while (Main().helpShakeTimer != 0 && painted == 0) painted += Frame() > 0 ? 1 : 0;
+    for (int i = 0; i < 30; ++i) painted += Frame() > 0 ? 1 : 0;
+    EXPECT_GT(painted, 5) << "the hint's shake";
+    RunSeconds(1.5);
+    Frame();
+    Main().helpShakeTimer = 0;
+    EXPECT_EQ(PaintedOf(60), 0) << "still again after the hint";
+
+    // A label's new text.
+    Scene().scoreText->SetText("12345");
+    EXPECT_GT(Frame(), 0);
+    EXPECT_EQ(PaintedOf(10), 0);
+
+    // A finger on a block.
+    TouchDown(WorldOf(0));
+    target.commands = 0;
+    repainter.Render(engine, target, 540, 960);
+    EXPECT_GT(target.commands, 0) << "the touch shows";
+    TouchUp();
+    RunSeconds(1.5);
+
+    // The window's new size, or a target that lost its pixels.
+    Frame();
+    EXPECT_GT(Frame(600, 960), 0);
+    EXPECT_EQ(Frame(600, 960), 0);
+    repainter.Invalidate();
+    EXPECT_GT(Frame(600, 960), 0);
+    EXPECT_GT(repainter.SkippedFrames(), 150u);
+}
+
+TEST_F(GameRepaint, TheHomeScreensLoopingTweensKeepItPainting) {
+    LoadGame();
+    RunSeconds(1.0);
+    EXPECT_EQ(PaintedOf(120), 120) << "the play button's pulse, the swipe hint and the daily miniature move";
+}
+
+}  // namespace
+}  // namespace mt::testing
