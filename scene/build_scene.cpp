@@ -56,6 +56,10 @@ constexpr Color kButtonQuiet = Color::FromBytes(0xD9, 0xCF, 0xC4);
 constexpr Color kDim = Color(0, 0, 0, 0.45f);
 constexpr Color kShadow = Color(0, 0, 0, 0.16f);
 constexpr Color kStarWhite = kWhite;
+constexpr Color kStarOutline = Color::FromBytes(0x4A, 0x3B, 0x30);
+// The progress bar's empty track: dark enough for the accent fill to read on it by day (the
+// night theme turns it white).
+constexpr Color kTrackDay = Color::FromBytes(0x4A, 0x3B, 0x30);
 
 Color FromHtml(const char* text) { return ParseHtmlColor(text).value_or(kWhite); }
 
@@ -161,7 +165,8 @@ private:
         Sprite(b, "button", size, fill, 3);
         Target(b, targetCode, size);
         SceneObject& label = Make("label", &b);
-        Text(label, caption, 0.55f, kWhite, 4, size);
+        // White reads on the accent; the light quiet pill takes the panel's dark text.
+        Text(label, caption, 0.55f, fill == kButtonQuiet ? kPanelText : kWhite, 4, size);
         return b;
     }
     [[gnu::noinline]]
@@ -247,6 +252,10 @@ private:
         SetScale(cell, layout::kCellScale);
         SceneObject& pathing = Make("pathing", &cell, {0, 0, 0.01f});
         Sprite(pathing, "connector", {0.5f, 0.5f}, kPathing, order::kConnectorHidden);
+        // Night cells are see-through: this plate (clear by day, the night theme colours it)
+        // keeps the hidden connector from showing through an empty cell.
+        SceneObject& underlay = Make("underlay", &cell);
+        Sprite(underlay, "square", {1, 1}, kClear, order::kCellUnderlay).sharedMaterial = material;
         SceneObject& shadow = Make("shadow", &cell, {0.05f, -0.07f, 0});
         Sprite(shadow, "shadow", {1, 1}, kShadow, order::kCellShadow);
         SceneObject& number = Make("number", &cell);
@@ -350,6 +359,14 @@ private:
             image.size = {0.75f, 0.75f};
             image.color = kStarWhite;
             image.sortingOrder = order::kUi;
+            // A dark outline under each star: white unlit stars read on the light day
+            // background, and lit ones keep their colour on it.
+            SceneObject& outline = Make("outline", &star);
+            auto& rim = outline.AddComponent<UIImage>();
+            rim.sprite = "star";
+            rim.size = {0.95f, 0.95f};
+            rim.color = kStarOutline;
+            rim.sortingOrder = order::kUi - 1;
         }
         starGrid.ForceLayout();
         c_.stageStars = &stars;
@@ -361,7 +378,7 @@ private:
         auto& trackImage = track.AddComponent<UIImage>();
         trackImage.sprite = "bar";
         trackImage.size = {7, 0.36f};
-        trackImage.color = Color(0, 0, 0, 0.12f);
+        trackImage.color = kTrackDay;
         trackImage.sortingOrder = order::kUi;
         SceneObject& bar = Make("progressBar", &barParent, {-0.5f, 0, 0});
         auto& fill = bar.AddComponent<UIImage>();
@@ -480,7 +497,11 @@ private:
         SceneObject& count = Make("chestText", &chest, {0, -0.05f, 0});
         c_.chestText = &Text(count, "0", 0.45f, WithAlpha(kWhite, 0.95f), order::kUiText, {1.4f, 0.6f});
         SceneObject& caption = Make("chestText2", &chest, {0, -1.0f, 0});
-        c_.chestText2 = &Text(caption, "coins", 0.35f, kScoreDay, order::kUiText, {2, 0.5f});
+        // On a plate of its own: it reads the same on either theme's background and on whatever
+        // lies under the chest.
+        c_.chestText2 = &Text(caption, "coins", 0.35f, kWhite, order::kUiText, {2, 0.5f});
+        SceneObject& plate = Make("plate", &caption);
+        Sprite(plate, "button", {1.3f, 0.46f}, Color::FromBytes(0x5A, 0x3D, 0x26), order::kUiText - 1);
         c_.chest = &chest;
         c_.coinsParent = &Make("coinsParent", nullptr);
     }

@@ -23,6 +23,7 @@ inline constexpr int kBackground = -100;
 inline constexpr int kBackgroundGradient = -99;
 inline constexpr int kDailyBoardAtPlay = -1;  // the daily board's group while it is played
 inline constexpr int kConnectorHidden = -6;   // behind its cell (set again by the game)
+inline constexpr int kCellUnderlay = -5;      // covers the hidden connector under a see-through night cell
 inline constexpr int kCellShadow = -3;
 inline constexpr int kCellFill = 0;
 inline constexpr int kConnectorShown = 0;     // set by the game while a path is drawn

@@ -10,6 +10,44 @@ namespace {
 void TintSprite(SceneObject* object, Color colour) {
     if (auto* sprite = object ? object->GetComponent<SpriteRenderer>() : nullptr) sprite->color = colour;
 }
+// The theme changes a label's hue; whether it is shown (its alpha) stays as it was.
+void TintLabel(TextLabel* label, Color colour) {
+    if (!label) return;
+    colour.a = label->color.a;
+    label->color = colour;
+}
+TextLabel* LabelOf(SceneObject* object) { return object ? object->GetComponent<TextLabel>() : nullptr; }
+
+// Our own night colours, beside the theme table's: the progress track turns white (the accent
+// fill reads on it, the track on the dark background), and each cell gets a plate in the night
+// background's shade under its see-through fill.
+constexpr Color kTrackNight = kWhite;
+constexpr Color kCellUnderlayNight = Color::FromBytes(0x1F, 0x1B, 0x24);
+
+// The texts the theme table leaves out: the level caption, the stage target, the game-over and
+// "Are you sure?" lines and the daily board's caption take the score's colours (the chest's
+// "coins" sits on a plate of its own).
+void ThemeTheRest(MainScript& m, bool isNight) {
+    const SceneContent& scene = m.scene;
+    const Color text = isNight ? scene.scoreTextNightCol : scene.scoreTextDayCol;
+    TintLabel(scene.highScoreText, text);
+    TintLabel(scene.progressTxt, text);
+    TintLabel(LabelOf(scene.targetNumberGO), text);
+    TintLabel(LabelOf(scene.gameOverText), text);
+    TintLabel(scene.areYouSureText, text);
+    if (scene.dailyChallengeObject) TintLabel(LabelOf(scene.dailyChallengeObject->FindChild("frame/caption")), text);
+    if (scene.progressBarParent) {
+        if (SceneObject* track = scene.progressBarParent->Object().FindChild("track")) {
+            if (auto* image = track->GetComponent<UIImage>()) {
+                image->color = isNight ? kTrackNight : Color::FromBytes(0x4A, 0x3B, 0x30);
+            }
+        }
+    }
+    for (SceneObject* o : m.GetEngine().Objects()) {
+        if (o->name != "underlay") continue;
+        if (auto* plate = o->GetComponent<SpriteRenderer>()) plate->color = isNight ? kCellUnderlayNight : kClear;
+    }
+}
 }  // namespace
 
 void LevelReader::ChangePoolNightMode(bool isDM) {
@@ -43,6 +81,7 @@ void MainScript::NightMode() {
         scene.scoreText->color = isNightMode ? scene.scoreTextNightCol : scene.scoreTextDayCol;
         scene.scoreText->color.a = alpha;
     }
+    ThemeTheRest(*this, isNightMode);
     Prefs().SetInt("dmIsOn", isNightMode ? 1 : 0);
 }
 
