@@ -496,12 +496,9 @@ private:
         Sprite(chest, "chest", {1.6f, 1.35f}, kWhite, order::kUi);
         SceneObject& count = Make("chestText", &chest, {0, -0.05f, 0});
         c_.chestText = &Text(count, "0", 0.45f, WithAlpha(kWhite, 0.95f), order::kUiText, {1.4f, 0.6f});
-        SceneObject& caption = Make("chestText2", &chest, {0, -1.0f, 0});
-        // On a plate of its own: it reads the same on either theme's background and on whatever
-        // lies under the chest.
-        c_.chestText2 = &Text(caption, "coins", 0.35f, kWhite, order::kUiText, {2, 0.5f});
-        SceneObject& plate = Make("plate", &caption);
-        Sprite(plate, "button", {1.3f, 0.46f}, Color::FromBytes(0x5A, 0x3D, 0x26), order::kUiText - 1);
+        // Above the chest, on the background (below it, it would sit on the board's corner).
+        SceneObject& caption = Make("chestText2", &chest, {0, 0.95f, 0});
+        c_.chestText2 = &Text(caption, "coins", 0.35f, kScoreDay, order::kUiText, {2, 0.5f});
         c_.chest = &chest;
         c_.coinsParent = &Make("coinsParent", nullptr);
     }

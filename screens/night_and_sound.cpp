@@ -25,8 +25,8 @@ constexpr Color kTrackNight = kWhite;
 constexpr Color kCellUnderlayNight = Color::FromBytes(0x1F, 0x1B, 0x24);
 
 // The texts the theme table leaves out: the level caption, the stage target, the game-over and
-// "Are you sure?" lines and the daily board's caption take the score's colours (the chest's
-// "coins" sits on a plate of its own).
+// "Are you sure?" lines, the chest's "coins" and the daily board's caption take the score's
+// colours.
 void ThemeTheRest(MainScript& m, bool isNight) {
     const SceneContent& scene = m.scene;
     const Color text = isNight ? scene.scoreTextNightCol : scene.scoreTextDayCol;
@@ -35,6 +35,7 @@ void ThemeTheRest(MainScript& m, bool isNight) {
     TintLabel(LabelOf(scene.targetNumberGO), text);
     TintLabel(LabelOf(scene.gameOverText), text);
     TintLabel(scene.areYouSureText, text);
+    TintLabel(scene.chestText2, text);
     if (scene.dailyChallengeObject) TintLabel(LabelOf(scene.dailyChallengeObject->FindChild("frame/caption")), text);
     if (scene.progressBarParent) {
         if (SceneObject* track = scene.progressBarParent->Object().FindChild("track")) {
