@@ -58,6 +58,7 @@ void blockScript::Hide() {
     Part(mainRend, "fill").color.a = 0;
     Part(pathRend, "path sprite").enabled = false;
     Part(shadowRend, "shadow").enabled = false;
+    SetUnderlayShown(false);
 }
 
 void blockScript::Show() {
@@ -65,6 +66,14 @@ void blockScript::Show() {
     Part(mainRend, "fill").color = Controller(main).EmptyCellColour();
     Part(pathRend, "path sprite").enabled = true;
     Part(shadowRend, "shadow").enabled = true;
+    SetUnderlayShown(true);
+}
+
+void blockScript::SetUnderlayShown(bool isShown) {
+    // The plate under the fill (dark at night) goes with the cell: a gap shows the background.
+    if (SceneObject* underlay = Object().FindChild("underlay")) {
+        if (auto* plate = underlay->GetComponent<SpriteRenderer>()) plate->enabled = isShown;
+    }
 }
 
 void blockScript::Clean() {

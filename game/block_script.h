@@ -38,6 +38,8 @@ public:
 
     void Hide();
     void Show();
+    // The plate under the fill shows with the cell and hides with it.
+    void SetUnderlayShown(bool isShown);
     void Clean();
     void SetNumber(int num);
 

@@ -66,13 +66,21 @@ TEST_F(Cells, EmptyCellsAreWhiteByDayAndNightGridColourByNight) {
 TEST_F(Cells, HideKeepsTheFillsHueAndShowReplacesIt) {
     cell->SetNumber(16);
     const Color fill = Fill();
+    // The plate under the fill (dark at night) goes and comes back with the cell: a gap of the
+    // board shows the background, not a dark square.
+    SceneObject* underlay = cell->Object().FindChild("underlay");
+    ASSERT_NE(underlay, nullptr);
+    auto* plate = underlay->GetComponent<SpriteRenderer>();
+    ASSERT_NE(plate, nullptr);
     cell->Hide();
     EXPECT_EQ(Fill(), (Color{fill.r, fill.g, fill.b, 0}));
     EXPECT_FALSE(cell->boxColl->enabled);
     EXPECT_FALSE(cell->pathRend->enabled);
     EXPECT_FALSE(cell->shadowRend->enabled);
+    EXPECT_FALSE(plate->enabled);
     cell->Show();
     EXPECT_EQ(Fill(), kWhite);
+    EXPECT_TRUE(plate->enabled);
 }
 
 TEST_F(Cells, CleanEmptiesANumberedCellAndOnlyFlattensAnEmptyOne) {
