@@ -24,7 +24,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
-import { IsHome, IsPlaying, State, TapPlay, WaitForQuietBoard, WaitForState, WaitReady, DrawPath }
+import { DrawPath, IsHome, IsPlaying, SeedNextLoad, State, StoreKey, TapPlay, WaitForQuietBoard, WaitForState, WaitReady }
     from '../../tests/web/game_page.mjs';
 import { LaunchChromium, PHONE } from './chromium.mjs';
 import { Median, OpenBusyBoard, Percentile } from './measure.mjs';
@@ -430,11 +430,16 @@ async function OursBusy(browser, server) {
     }
 }
 
-// Our idle play screen: the level in and quiet, no input; the idle hint's shakes left out.
+// Our idle play screen: a level past the tutorial (those have the idle hint and no guiding
+// finger), its board in and quiet, no input; the idle hint's shakes left out.
 // Our home screen: its looping tweens, no input.
+const IDLE_LEVEL = 11;
 async function OursIdleAndHome(browser, game, server, served, idleSeconds) {
     const { context, page } = await Load(browser, game, server, served);
     try {
+        await SeedNextLoad(context, await StoreKey(page), { lvl: IDLE_LEVEL, scoreMem: 1, stageAt: 0 });
+        await page.goto(server.url + game.entry);
+        await WaitReady(page);
         await WaitForState(page, 'the home screen', IsHome);
         await page.waitForTimeout(1000);
         const home = await Traced(browser, page, async () => {
