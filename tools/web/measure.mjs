@@ -27,14 +27,14 @@ const BUSY_LEVEL = 11;
 const BUSY_ROW = [2, 2, 4, 8, 16, 32];
 const BUSY_ROWS = 5;
 
-function Median(values) {
+export function Median(values) {
     if (values.length === 0) return NaN;
     const sorted = [...values].sort((a, b) => a - b);
     const mid = Math.floor(sorted.length / 2);
     return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-function Percentile(values, p) {
+export function Percentile(values, p) {
     if (values.length === 0) return NaN;
     const sorted = [...values].sort((a, b) => a - b);
     const rank = Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1));
@@ -136,8 +136,10 @@ function RowsOf(cells) {
     return rows.map((r) => r.items.sort((a, b) => a.x - b.x).map((it) => it.index));
 }
 
-async function BusiestResolution(browser, server) {
-    const context = await browser.newContext(VIEWPORT);
+// A fresh page on the busy board: level 11 seeded with five rows of long paths, the play screen
+// in, the board settled. Resolves to { page, cdp, board, paths, start } (paths: the rows to draw,
+// cell indices), or { page, note } when the page offers no path to draw.
+export async function OpenBusyBoard(context, server) {
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await page.goto(server.url);
@@ -164,7 +166,17 @@ async function BusiestResolution(browser, server) {
         const p = FindMergePath(board.cells);
         paths = p ? [p] : [];
     }
-    if (paths.length === 0) return { note: `no path to draw on level ${start.level}`, frames: [] };
+    if (paths.length === 0) return { page, note: `no path to draw on level ${start.level}` };
+    return { page, cdp, board, paths, start };
+}
+
+async function BusiestResolution(browser, server) {
+    const context = await browser.newContext(VIEWPORT);
+    const { page, cdp, board, paths, start, note } = await OpenBusyBoard(context, server);
+    if (!paths) {
+        await context.close();
+        return { note, frames: [] };
+    }
 
     await page.evaluate(() => {
         window.mtMeasureFrames = 0;
@@ -250,7 +262,9 @@ async function Main() {
     }
 }
 
-Main().catch((err) => {
-    console.error(`measure: ${err.stack ?? err}`);
-    process.exit(1);
-});
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+    Main().catch((err) => {
+        console.error(`measure: ${err.stack ?? err}`);
+        process.exit(1);
+    });
+}
