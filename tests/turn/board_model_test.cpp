@@ -141,16 +141,8 @@ TEST_F(BoardModelTest, SearchesLikeThePlainSearch) {
     std::mt19937 rng(2024);
     int legal = 0;
     for (int round = 0; round < 1500; ++round) {
-        const unsigned density = rng() % 101;
-        const unsigned kinds = 1 + rng() % 6;
-        const unsigned walls = rng() % 20;
-        std::vector<int> numbers(100, 0);
-        std::vector<bool> isFree(100, true);
-        for (std::size_t i = 0; i < 100; ++i) {
-            if (rng() % 100 < density) numbers[i] = 2 << (rng() % kinds);
-            if (rng() % 100 < walls) isFree[i] = false;
-        }
-        Set(numbers, isFree);
+        const RandomBoardCells cells = RandomBoard(rng);
+        Set(cells.numbers, cells.isFree);
         ExpectSameAsPlain("random board " + std::to_string(round));
         legal += Main().isLegalMove ? 1 : 0;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <random>
 #include <vector>
 
 #include "game/block_script.h"
@@ -129,5 +130,24 @@ struct PlainSearch {
         }
     }
 };
+
+// A random 10 x 10 board of any density, with up to six numbers and some committed path cells:
+// what the search and the plain search are compared on.
+struct RandomBoardCells {
+    std::vector<int> numbers = std::vector<int>(100, 0);
+    std::vector<bool> isFree = std::vector<bool>(100, true);
+};
+
+inline RandomBoardCells RandomBoard(std::mt19937& rng) {
+    const unsigned density = rng() % 101;
+    const unsigned kinds = 1 + rng() % 6;
+    const unsigned walls = rng() % 20;
+    RandomBoardCells board;
+    for (std::size_t i = 0; i < 100; ++i) {
+        if (rng() % 100 < density) board.numbers[i] = 2 << (rng() % kinds);
+        if (rng() % 100 < walls) board.isFree[i] = false;
+    }
+    return board;
+}
 
 }  // namespace mt::testing
