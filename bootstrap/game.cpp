@@ -4,6 +4,7 @@
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
+#include "progress/attempts.h"
 #include "progress/daily_challenge.h"
 #include "rewards/leaderboard_screen.h"
 #include "scene/build_scene.h"
@@ -47,6 +48,9 @@ Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(Buil
 
     MainScript& m = *main_;
     m.settings = options.settings;
+    attempts_ = std::make_unique<Attempts>(engine.GetServices().prefs, engine.GetServices().random,
+                                           std::move(options.onlinePlayerId));
+    m.attempts = attempts_.get();
     m.levelManager = levels_;
     m.dailyChallenge = daily_;
 
@@ -92,7 +96,10 @@ Game::Game(Engine& engine, GameOptions options) : engine_(engine), content_(Buil
     }
 }
 
-Game::~Game() { engine_.GetServices().leaderboard.SetShowHandler(nullptr); }
+Game::~Game() {
+    engine_.GetServices().leaderboard.SetShowHandler(nullptr);
+    main_->attempts = nullptr;
+}
 
 // What the platform reports runs outside the frame, so it gets the frame's guard: a fault is
 // logged and the app carries on (or quits) instead of aborting.

@@ -1,6 +1,7 @@
 #pragma once
 // The game as a front end sees it: the scene loaded into an engine, with its controllers
 // attached. The scene starts on the engine's next frame.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,11 +16,14 @@ class MainScript;
 class LevelReader;
 class DailyChallenge;
 class LeaderboardScreen;
+class Attempts;
 
 struct GameOptions {
     std::string levelDocument;  // the level document's text
     std::string dailyDocument;  // the daily-challenge document's text
     GameSettings settings;
+    // The online player's id, or "" while there is none (the attempts' seeds take it).
+    std::function<std::string()> onlinePlayerId;
 };
 
 class Game {
@@ -36,6 +40,7 @@ public:
     LevelReader& Levels() const { return *levels_; }
     DailyChallenge& Daily() const { return *daily_; }
     LeaderboardScreen& Leaderboards() const { return *leaderboardScreen_; }
+    Attempts& GetAttempts() const { return *attempts_; }
     const SceneContent& Content() const { return content_; }
     Engine& GetEngine() const { return engine_; }
 
@@ -50,6 +55,7 @@ public:
 private:
     Engine& engine_;
     SceneContent content_;
+    std::unique_ptr<Attempts> attempts_;
     MainScript* main_ = nullptr;
     LevelReader* levels_ = nullptr;
     DailyChallenge* daily_ = nullptr;

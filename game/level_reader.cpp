@@ -163,6 +163,7 @@ void LevelReader::CreateLevel() {
     } else {
         m.ChangeGoal();
     }
+    m.NoteLevelBoardBuilt();
     for (Cell* cell : m.allBlocks) m.Tween().Scale(*cell, blockScript::kCellScale, 0.2);
 
     if (levelNum > m.tutorialLevelsCount) {

@@ -16,6 +16,7 @@ namespace mt {
 class LevelReader;
 class DailyChallenge;
 class LeaderboardScreen;
+class Attempts;
 class blockScript;
 
 enum class GameScreen { AtPlay = 0, AtHome = 1, AtLevels = 2, Transitioning = 3 };
@@ -164,6 +165,8 @@ public:
     DailyChallenge* dailyChallenge = nullptr;
     // The game's own leaderboard screen (rewards/): while it is up it takes the input.
     LeaderboardScreen* leaderboardScreen = nullptr;
+    // The attempts at the two boards and their random sources (progress/attempts.h).
+    Attempts* attempts = nullptr;
 
     // --- The scene: every object, colour and table the controller animates or reads, as the
     // scene placed it (held, never copied).
@@ -189,6 +192,9 @@ public:
     // --- Saved progress, the turn's start, and services
     void LoadData();
     void SaveData();
+    // A level board has just been built (at launch, with its saved cells put back): a launch
+    // that put them back goes on with the level's attempt, any other build begins one.
+    void NoteLevelBoardBuilt();
     void TurnAction(bool init);
     void ChangeGoal();
     void TutorialHelp();

@@ -18,13 +18,23 @@ public:
     int Range(int lower, int upperExclusive) override;
     // Multiples of 2^-24 in [0, 1): every value is exact in a float and 1 is never returned.
     float Value() override;
-    void Seed(std::uint32_t seed) override { engine_.seed(seed); }
+    void Seed(std::uint32_t seed) override { Restore(seed, 0); }
+    std::uint64_t Draws() const override { return draws_; }
+    void Restore(std::uint32_t seed, std::uint64_t draws) override {
+        engine_.seed(seed);
+        engine_.discard(draws);
+        draws_ = draws;
+    }
 
     // The next raw 32-bit output of the generator.
-    std::uint32_t NextRaw() { return static_cast<std::uint32_t>(engine_()); }
+    std::uint32_t NextRaw() {
+        ++draws_;
+        return static_cast<std::uint32_t>(engine_());
+    }
 
 private:
     std::mt19937 engine_;
+    std::uint64_t draws_ = 0;
 };
 
 }  // namespace mt

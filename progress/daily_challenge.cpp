@@ -7,6 +7,8 @@
 #include "game/block_script.h"
 #include "game/level_document.h"
 #include "game/main_script.h"
+#include "progress/attempt_seed.h"
+#include "progress/attempts.h"
 #include "platform/utc_time.h"
 #include "scene/addresses.h"
 
@@ -146,6 +148,7 @@ void DailyChallenge::CreateLevel() {
         for (int n = level->ChildCount(); n > 0; --n) level->Child(0)->SetParent(dcPool, true);
     }
     const bool isFresh = prefs.GetInt("dcScore") == 0;
+    if (isFresh && m.attempts) m.attempts->Begin(Attempts::Board::Daily, DailyAttemptName(Now()));
     for (std::size_t j = 0; j < 10; ++j) {
         if (first + j >= dataLines.size()) break;
         std::vector<std::string> tokens = SplitRowTokens(dataLines[first + j]);
@@ -219,6 +222,7 @@ void DailyChallenge::DailyChallengeReset() {
     m.scores = 0;
     if (m.scene.scoreText) m.scene.scoreText->SetText("0");
     ClearBoardCells();
+    if (m.attempts) m.attempts->Begin(Attempts::Board::Daily, DailyAttemptName(Now()));
     // A paid retry cannot be undone back to the challenge it replaced.
     m.canUndo = false;
     m.lastTurnPositions.clear();

@@ -8,6 +8,8 @@
 #include "game/level_reader.h"
 #include "game/main_script.h"
 #include "progress/daily_challenge.h"
+#include "progress/attempt_seed.h"
+#include "progress/attempts.h"
 
 namespace mt {
 
@@ -80,6 +82,7 @@ void MainScript::SaveData() {
         if (score > prefs.GetInt(best)) prefs.SetInt(best, score);
         prefs.SetInt("dcScore", score);
         for (std::size_t i = 0; i < numbers.size(); ++i) prefs.SetInt("D" + std::to_string(i), numbers[i]);
+        if (attempts) attempts->Save(Attempts::Board::Daily);
         return;
     }
     if (levelNumber <= tutorialLevelsCount || !levelManager) return;
@@ -95,6 +98,7 @@ void MainScript::SaveData() {
     prefs.SetInt("stageAt", stage);
     prefs.SetInt("scoreMem", score);
     prefs.SetInt("lvl", levelNumber);
+    if (attempts) attempts->Save(Attempts::Board::Level);
     for (std::size_t i = 0; i < numbers.size(); ++i) prefs.SetInt("L" + std::to_string(i), numbers[i]);
     for (int j = 0; j <= stage; ++j) {
         const bool isKept = !isResetPending && j < static_cast<int>(levels.stageTimes.size());
@@ -136,6 +140,10 @@ void MainScript::LoadData() {
     if (loadCountCheck < 2) return;
     if (prefs.GetInt("dcScore") > 0) RestoreBoard(dcBlocks, "D");
     if (loadCountCheck != 2) return;
+    // The daily board put back at launch goes on with its attempt (a board built fresh began one).
+    if (attempts && prefs.GetInt("dcScore") > 0 && dailyChallenge) {
+        attempts->Continue(Attempts::Board::Daily, DailyAttemptName(GetEngine().GetServices().clock.NowUtcMillis()));
+    }
     if (levelNumber > tutorialLevelsCount) {
         if (isUpdate) {
             scores = 0;

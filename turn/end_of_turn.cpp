@@ -8,6 +8,7 @@
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
+#include "progress/attempts.h"
 #include "game/board_model.h"
 #include "turn/game_over.h"
 #include "turn/move_search.h"
@@ -91,7 +92,7 @@ void MainScript::FindSafeSpawns() {
     for (int i = 0; i < cellCount; ++i) {
         if (board.CellAt(i).number < 1) empties.push_back(i);
     }
-    Random& random = GetEngine().GetServices().random;
+    Random& random = GameRandom(*this);
 
     std::vector<int> placed;
     for (int attempt = 0; attempt < kSpawnAttempts; ++attempt) {

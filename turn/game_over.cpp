@@ -9,6 +9,7 @@
 #include "engine/number_text.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
+#include "progress/attempts.h"
 #include "progress/daily_challenge.h"
 #include "scene/addresses.h"
 
@@ -53,7 +54,7 @@ void MainScript::YouLost() {
     if (onDailyChallenge) {
         Services& services = GetEngine().GetServices();
         const float hours = DailyChallenge::TimeTillNewDC(services.clock.NowUtcMillis());
-        const int k = services.random.Range(0, static_cast<int>(congratTexts.size()));
+        const int k = GameRandom(*this).Range(0, static_cast<int>(congratTexts.size()));
         const std::string headline =
             k >= 0 && static_cast<std::size_t>(k) < congratTexts.size() ? congratTexts[static_cast<std::size_t>(k)] : "";
         if (TextLabel* label = GameOverLabel(*this)) {

@@ -8,6 +8,8 @@
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
+#include "progress/attempt_seed.h"
+#include "progress/attempts.h"
 #include "scene/addresses.h"
 
 namespace mt {
@@ -207,6 +209,7 @@ Routine MainScript::ResetMap() {
     hasLost = false;
     isReset = true;
     isResetPending = false;
+    if (attempts) attempts->Begin(Attempts::Board::Level, LevelAttemptName(levelNumber));
     // The emptied board gets its fresh blocks (past the tutorial) and is searched (and saved).
     TurnAction(false);
     co_await NextFrame{};

@@ -20,7 +20,11 @@ TEST_F(StartUp, FirstLaunchWritesEveryDefaultAndMarksTheDataLayout) {
         {"restarts", 0},    {"rewads", 0},      {"retryDC", 0},  {"dcScore", 0},
         {"rated", 0},       {"update", 8}};
     for (int i = 0; i <= 9; ++i) expected["dcHigh_" + std::to_string(i)] = 0;
-    EXPECT_EQ(prefs.All(), expected);
+    // The device's own player id, made once from the random source (never 0).
+    std::map<std::string, int> stored = prefs.All();
+    EXPECT_NE(stored["playerLocal"], 0);
+    stored.erase("playerLocal");
+    EXPECT_EQ(stored, expected);
     EXPECT_TRUE(Main().isUpdate);
     EXPECT_EQ(Main().levelNumber, 0);
     EXPECT_TRUE(Main().initialise);
