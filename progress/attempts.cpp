@@ -127,6 +127,7 @@ void Attempts::TakeSource(Board board) {
     hasOwner_ = true;
     owner_ = board;
     random_.Restore(s.seed, s.draws);
+    if (onAttempt) onAttempt(board, s);
 }
 
 Random& Attempts::For(Board board) {

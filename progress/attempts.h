@@ -48,7 +48,8 @@ public:
     void Save(Board board);
 
     const AttemptState& State(Board board) const { return board == Board::Level ? level_ : daily_; }
-    // Told whenever an attempt begins or goes on after a launch.
+    // Told whenever an attempt begins, goes on after a launch or takes the random source from the
+    // other board's.
     std::function<void(Board, const AttemptState&)> onAttempt;
 
 private:

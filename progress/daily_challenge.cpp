@@ -183,6 +183,8 @@ Routine DailyChallenge::DailyChallengeStart() {
     SceneTweens& tw = engine.Tween();
     m.scores = m.Prefs().GetInt("dcScore");
     m.onDailyChallenge = true;
+    // The daily board's attempt is the one in play now.
+    if (m.attempts) m.attempts->For(Attempts::Board::Daily);
     engine.TweenCore().Pause(tween_id::kMiniPlay);
     for (Cell* cell : m.allBlocks) tw.Scale(*cell, Vec3{blockScript::kCellScale, 0, blockScript::kCellScale}, 0.2);
     m.allBlocks = PlayableCells(level);
@@ -240,6 +242,7 @@ Routine DailyChallenge::DailyChallengeReturn() {
     if (auto* group = level ? level->GetComponent<SortingGroup>() : nullptr) group->sortingOrder = 1;
     m.ClearForNextLevel();
     m.onDailyChallenge = false;
+    if (m.attempts) m.attempts->For(Attempts::Board::Level);
     m.HideChest(false);
     if (auto* collider = Object().GetComponent<BoxCollider2D>()) collider->enabled = true;
     m.allBlocks = PlayableCells(m.scene.level);

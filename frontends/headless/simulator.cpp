@@ -31,6 +31,9 @@
 #include "render/cairo/cairo_painter.h"
 #include "render/scene_renderer.h"
 #include "rewards/leaderboard_screen.h"
+#include "progress/attempts.h"
+#include "replay/recorder.h"
+#include "replay/state_line.h"
 
 namespace mt {
 
@@ -110,6 +113,14 @@ std::string DumpLine(const J& j) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+Key ParseKey(const std::string& name) {
+    static const std::pair<const char*, Key> keys[] = {
+        {"K", Key::K}, {"R", Key::R}, {"G", Key::G}, {"Escape", Key::Escape}};
+    auto it = std::find_if(std::begin(keys), std::end(keys), [&](const auto& k) { return name == k.first; });
+    if (it == std::end(keys)) throw BadLine{"unknown key " + name + " (K, R, G or Escape)"};
+    return it->second;
+}
+
 // Round half to even, as the game compares target codes.
 long long RoundHalfEven(double v) { return static_cast<long long>(std::nearbyint(v)); }
 
@@ -138,6 +149,11 @@ struct Simulator::Impl {
     std::string dailyDoc{ShippedDailyDocument()};
     bool isTouchDown = false;
     Vec2 touchWorld;
+    // The seed the random source last had (`seed`; mt19937's own before any), and the recording
+    // under way with the file it goes to.
+    std::uint32_t lastSeed = std::mt19937::default_seed;
+    std::unique_ptr<Recorder> recorder;
+    std::string recordFile;
     std::function<void()> frameObserver;
     std::function<void(const std::string&)> logObserver;
 
@@ -224,6 +240,35 @@ struct Simulator::Impl {
         gameOptions.levelDocument = levelDoc;
         gameOptions.dailyDocument = dailyDoc;
         game = std::make_unique<Game>(*engine, gameOptions);
+        if (recorder) WatchAttempts(*game, *recorder);
+    }
+
+    // Everything the game receives goes through here, so a recording takes it down as it goes.
+    void Pointer(const char* phase, int id, Vec2 picture) {
+        Input& input = engine->GetInput();
+        if (recorder) recorder->Pointer(phase, picture, id);
+        const std::string_view p = phase;
+        if (p == "down") input.PointerDown(id, picture);
+        if (p == "move") input.PointerMove(id, picture);
+        if (p == "up") input.PointerUp(id, picture);
+        if (p == "cancel") input.PointerCancel(id);
+    }
+    void Press(Key key) {
+        if (recorder) recorder->Press(key);
+        engine->GetInput().KeyDown(key);
+    }
+    void App(const char* what) {
+        if (recorder) recorder->App(what);
+        const std::string_view w = what;
+        if (w == "pause") game->OnPause();
+        if (w == "resume") game->OnResume();
+        if (w == "quit") game->OnQuit();
+    }
+    void Tick(double dt) {
+        engine->Tick(dt);
+        if (recorder) recorder->Frame(dt);
+        if (online) online->Tick();
+        if (frameObserver) frameObserver();
     }
 
     // The process dies as a kill would and the app starts again: no pause or quit handling runs,
@@ -237,6 +282,7 @@ struct Simulator::Impl {
             OpenStore();
         }
         isTouchDown = false;
+        if (recorder) recorder->Launch(std::nullopt, std::nullopt, {});
         BuildEngine();
         StartGame();
     }
@@ -255,11 +301,7 @@ struct Simulator::Impl {
     }
 
     void Frames(long long n) {
-        for (long long i = 0; i < n && !HasQuit(); ++i) {
-            engine->Tick(kFrame);
-            if (online) online->Tick();
-            if (frameObserver) frameObserver();
-        }
+        for (long long i = 0; i < n && !HasQuit(); ++i) Tick(kFrame);
     }
     bool HasQuit() const { return app.QuitRequests() > 0; }
 
@@ -276,25 +318,27 @@ struct Simulator::Impl {
         return {p.x, p.y};
     }
 
-    Vec2 Screen(Vec2 world) const { return engine->MainCamera().WorldToScreen(world); }
+    // A world point in the 540 x 960 picture's pixels, on the grid recordings keep, so a touch
+    // plays back the same from a recording.
+    Vec2 Screen(Vec2 world) const { return RecordedPoint(engine->MainCamera().WorldToScreen(world)); }
 
     void Down(Vec2 world) {
-        if (isTouchDown) engine->GetInput().PointerUp(0, Screen(touchWorld));
+        if (isTouchDown) Pointer("up", 0, Screen(touchWorld));
         touchWorld = world;
         isTouchDown = true;
-        engine->GetInput().PointerDown(0, Screen(world));
+        Pointer("down", 0, Screen(world));
         Frames(1);
     }
     void Move(Vec2 world) {
         if (!isTouchDown) throw BadLine{"move without a touch down"};
         touchWorld = world;
-        engine->GetInput().PointerMove(0, Screen(world));
+        Pointer("move", 0, Screen(world));
         Frames(1);
     }
     void Up() {
         if (!isTouchDown) throw BadLine{"up without a touch down"};
         isTouchDown = false;
-        engine->GetInput().PointerUp(0, Screen(touchWorld));
+        Pointer("up", 0, Screen(touchWorld));
         Frames(1);
     }
 
@@ -390,59 +434,7 @@ void Simulator::SetLogObserver(std::function<void(const std::string&)> observer)
 
 std::string Simulator::StateJson() {
     Impl& s = *impl_;
-    Json j = Json::object();
-    if (s.game) {
-        const GameSnapshot g = s.game->Snapshot();
-        j["gameScreen"] = ToString(g.gameScreen);
-        j["transitioning"] = g.transitioning;
-        j["levelNumber"] = g.levelNumber;
-        j["levelNum"] = g.levelNum;
-        j["stages"] = g.stages;
-        j["currentStage"] = g.currentStage;
-        j["targetScore"] = g.targetScore;
-        j["scores"] = g.scores;
-        j["coins"] = g.coins;
-        j["onDailyChallenge"] = g.onDailyChallenge;
-        j["hasLost"] = g.hasLost;
-        j["movingFinished"] = g.movingFinished;
-        j["isLegalMove"] = g.isLegalMove;
-        j["canUndo"] = g.canUndo;
-        j["isNightMode"] = g.isNightMode;
-        j["isSoundOn"] = g.isSoundOn;
-        j["columns"] = g.columns;
-        Json board = Json::array();
-        for (const auto& cell : g.board) board.push_back(cell.number);
-        j["board"] = board;
-        j["pathNumber"] = g.pathNumber;
-        j["livePath"] = g.livePath;
-        j["completedPaths"] = g.completedPaths;
-        Json texts = Json::object();
-        texts["scoreText"] = g.texts.scoreText;
-        texts["highScoreText"] = g.texts.highScoreText;
-        texts["progressTxt"] = g.texts.progressTxt;
-        texts["gameOverText"] = g.texts.gameOverText;
-        texts["chestText"] = g.texts.chestText;
-        j["texts"] = texts;
-        Json played = Json::array();
-        for (const auto& p : s.sound.TakePlayed()) {
-            const int index = g.SoundIndexOf(p.soundId);
-            if (index >= 0) played.push_back(index);
-        }
-        j["sounds"] = played;
-        Json rows = Json::array();
-        for (const auto& row : g.leaderboard.rows) {
-            rows.push_back(Json{{"rank", row.rank}, {"name", row.name}, {"score", row.score}});
-        }
-        j["leaderboardScreen"] = Json{{"isOpen", g.leaderboard.isOpen},
-                                      {"title", g.leaderboard.title},
-                                      {"source", g.leaderboard.source},
-                                      {"rows", rows}};
-    }
-    j["log"] = s.engine->Log().Take();
-    Json reports = Json::array();
-    for (const auto& r : s.leaderboard.TakeReports()) reports.push_back(Json::array({r.score, r.leaderboardId}));
-    j["leaderboard"] = reports;
-    return DumpLine(j);
+    return StateLine(s.game.get(), *s.engine, s.sound, s.leaderboard);
 }
 
 bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream& out, std::ostream& err) {
@@ -457,17 +449,22 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
             auto millis = ParseIsoUtc(w[1]);
             if (!millis) throw BadLine{"\"" + w[1] + "\" is not a UTC time like 2026-12-22T08:00:00Z"};
             s.clock.SetUtcMillis(*millis);
+            if (s.recorder && s.game) s.recorder->Now(*millis);
         } else if (cmd == "seed") {
             ExpectArgs(w, 1);
-            s.random.Seed(static_cast<std::uint32_t>(ParseWhole(w[1], "seed")));
+            s.lastSeed = static_cast<std::uint32_t>(ParseWhole(w[1], "seed"));
+            s.random.Seed(s.lastSeed);
+            if (s.recorder && s.game) s.recorder->Seed(s.lastSeed);
         } else if (cmd == "pref") {
             ExpectArgs(w, 2);
             const long long v = ParseWhole(w[2], "value");
             if (v < INT32_MIN || v > INT32_MAX) throw BadLine{"value " + w[2] + " does not fit an integer"};
+            if (s.recorder && s.game) throw BadLine{"a recording takes no stored values after start"};
             s.prefs->SetInt(w[1], static_cast<int>(v));
         } else if (cmd == "start") {
             ExpectArgs(w, 0);
             if (s.game) throw BadLine{"the scene is already started"};
+            if (s.recorder) s.recorder->Launch(s.clock.NowUtcMillis(), s.lastSeed, s.prefs->All());
             s.StartGame();
         } else if (cmd == "relaunch") {
             ExpectArgs(w, 0);
@@ -490,15 +487,64 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
             const long long finger = w.size() == 3 + coordinates ? ParseWhole(w.back(), "finger") : 0;
             if (finger < 0 || finger > 9) throw BadLine{"finger " + w.back() + " is not 0 to 9"};
             const int id = static_cast<int>(finger);
-            Input& input = s.engine->GetInput();
             if (isCancel) {
-                input.PointerCancel(id);
+                s.Pointer("cancel", id, {});
             } else {
-                const Vec2 screen = s.Screen({ParseCoordinate(w[2]), ParseCoordinate(w[3])});
-                if (kind == "down") input.PointerDown(id, screen);
-                if (kind == "move") input.PointerMove(id, screen);
-                if (kind == "up") input.PointerUp(id, screen);
+                s.Pointer(kind.c_str(), id, s.Screen({ParseCoordinate(w[2]), ParseCoordinate(w[3])}));
             }
+        } else if (cmd == "pointer") {
+            // A raw pointer event in the 540 x 960 picture's pixels, queued like touch.
+            if (w.size() < 2) throw BadLine{"pointer takes down, move, up or cancel"};
+            const std::string& kind = w[1];
+            const bool isCancel = kind == "cancel";
+            if (!isCancel && kind != "down" && kind != "move" && kind != "up") {
+                throw BadLine{"pointer " + kind + " is not down, move, up or cancel"};
+            }
+            const std::size_t coordinates = isCancel ? 0 : 2;
+            if (w.size() != 2 + coordinates && w.size() != 3 + coordinates) {
+                throw BadLine{isCancel ? "pointer cancel takes an optional pointer id"
+                                       : "pointer " + kind + " takes X Y and an optional pointer id"};
+            }
+            s.Main();
+            const long long id = w.size() == 3 + coordinates ? ParseWhole(w.back(), "pointer id") : 0;
+            if (id < 0 || id > (1 << 30)) throw BadLine{"pointer id " + w.back() + " is out of range"};
+            Vec2 p;
+            if (!isCancel) {
+                const std::optional<double> x = ParseDecimal(w[2]), y = ParseDecimal(w[3]);
+                if (!x || !y || !(std::fabs(*x) <= 1e5) || !(std::fabs(*y) <= 1e5)) {
+                    throw BadLine{"pointer " + kind + " takes pixels of the 540 x 960 picture"};
+                }
+                p = RecordedPoint({static_cast<float>(*x), static_cast<float>(*y)});
+            }
+            s.Pointer(kind.c_str(), static_cast<int>(id), p);
+        } else if (cmd == "press") {
+            ExpectArgs(w, 1);
+            s.Main();
+            s.Press(ParseKey(w[1]));
+        } else if (cmd == "app") {
+            ExpectArgs(w, 1);
+            s.Main();
+            if (w[1] != "pause" && w[1] != "resume" && w[1] != "quit") throw BadLine{"app " + w[1] + " is not pause, resume or quit"};
+            s.App(w[1].c_str());
+        } else if (cmd == "dt") {
+            ExpectArgs(w, 1);
+            s.Main();
+            const double dt = ParseSeconds(w[1]);
+            if (dt > 10) throw BadLine{"dt " + w[1] + " is longer than a frame can be"};
+            if (!s.HasQuit()) s.Tick(dt);
+        } else if (cmd == "record") {
+            ExpectArgs(w, 1);
+            if (s.recorder) throw BadLine{"a recording is already under way"};
+            if (s.game) throw BadLine{"record goes before start: a recording begins at a launch"};
+            s.recorder = std::make_unique<Recorder>(DocumentsHash(s.levelDoc, s.dailyDoc));
+            s.recordFile = w[1];
+        } else if (cmd == "stop") {
+            ExpectArgs(w, 0);
+            if (!s.recorder) throw BadLine{"stop without record"};
+            std::ofstream file(s.recordFile, std::ios::binary);
+            file << s.recorder->Text();
+            s.recorder.reset();
+            if (!file) throw BadLine{"cannot write " + s.recordFile};
         } else if (cmd == "run") {
             ExpectArgs(w, 1);
             s.Main();
@@ -540,19 +586,12 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
         } else if (cmd == "key") {
             ExpectArgs(w, 1);
             s.Main();
-            static const std::pair<const char*, Key> keys[] = {
-                {"K", Key::K}, {"R", Key::R}, {"G", Key::G}, {"Escape", Key::Escape}};
-            auto it = std::find_if(std::begin(keys), std::end(keys),
-                                   [&](const auto& k) { return w[1] == k.first; });
-            if (it == std::end(keys)) throw BadLine{"unknown key " + w[1] + " (K, R, G or Escape)"};
-            s.engine->GetInput().KeyDown(it->second);
+            s.Press(ParseKey(w[1]));
             s.Frames(1);
         } else if (cmd == "pause" || cmd == "resume" || cmd == "quit") {
             ExpectArgs(w, 0);
             s.Main();
-            if (cmd == "pause") s.game->OnPause();
-            if (cmd == "resume") s.game->OnResume();
-            if (cmd == "quit") s.game->OnQuit();
+            s.App(cmd.c_str());
             s.Frames(1);
         } else if (cmd == "state") {
             ExpectArgs(w, 0);
@@ -581,8 +620,13 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
         return false;
     }
     if (s.HasQuit()) {
-        // The game quit by itself (the back key on the home screen).
-        s.game->OnQuit();
+        // The game quit by itself (the back key on the home screen). A recording under way ends
+        // with it.
+        s.App("quit");
+        if (s.recorder) {
+            std::ofstream(s.recordFile, std::ios::binary) << s.recorder->Text();
+            s.recorder.reset();
+        }
         out << "{\"quit\":true}\n";
         exitStatus_ = 0;
         return false;

@@ -2,11 +2,11 @@
 //
 //   platform <- engine <- scene, render <- components <- game
 //            <- input, turn, progress, screens, rewards (they may include each other)
-//            <- bootstrap <- frontends/*, tools/*, server <- tests, bench
+//            <- bootstrap <- replay <- frontends/*, tools/*, server <- tests, bench
 //
 // A folder includes its own headers and those of lower layers, never a header of a higher
 // layer or of a sibling on its own layer (scene and render, two front ends). The game's own
-// layers (engine to bootstrap) include no window, drawing, browser or database library.
+// layers (engine to replay) include no window, drawing, browser or database library.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,12 +50,13 @@ std::optional<Layer> LayerOf(const std::string& folder) {
         {"components", 3, ""}, {"game", 4, ""},       {"input", 5, "subsystems"},
         {"turn", 5, "subsystems"},                    {"progress", 5, "subsystems"},
         {"screens", 5, "subsystems"},                 {"rewards", 5, "subsystems"},
-        {"bootstrap", 6, ""},  {"server", 7, ""},     {"tests", 8, "checks"}, {"bench", 8, "checks"},
+        {"bootstrap", 6, ""},  {"replay", 7, ""},     {"server", 8, ""},
+        {"tests", 9, "checks"}, {"bench", 9, "checks"},
     };
     for (const Row& row : kLayers) {
         if (folder == row.folder) return Layer{row.rank, *row.group ? row.group : folder};
     }
-    if (folder.rfind("frontends/", 0) == 0 || folder.rfind("tools/", 0) == 0) return Layer{7, folder};
+    if (folder.rfind("frontends/", 0) == 0 || folder.rfind("tools/", 0) == 0) return Layer{8, folder};
     return std::nullopt;
 }
 
@@ -81,7 +82,7 @@ bool IsOutsideLibrary(const std::string& header) {
 bool MayIncludeOutsideLibraries(const std::string& from) {
     const std::string folder = FolderOf(from);
     const auto layer = LayerOf(folder);
-    return folder == "platform" || from.rfind("render/cairo/", 0) == 0 || (layer && layer->rank >= 7);
+    return folder == "platform" || from.rfind("render/cairo/", 0) == 0 || (layer && layer->rank >= 8);
 }
 
 TEST(Layering, TheRuleItself) {
@@ -105,6 +106,9 @@ TEST(Layering, TheRuleItself) {
         {"frontends/web/main.cpp", "bootstrap/game.h", true},
         {"frontends/web/main.cpp", "frontends/desktop/sdl_app_host.h", false},
         {"tools/core_check/core_check.cpp", "frontends/headless/simulator.h", false},
+        {"replay/replay.cpp", "bootstrap/game.h", true},
+        {"replay/replay.cpp", "frontends/headless/simulator.h", false},
+        {"server/main.cpp", "replay/replay.h", true},
         {"server/main.cpp", "game/level_document.h", true},
         {"tests/sim/sim_test.cpp", "frontends/headless/simulator.h", true},
         {"bench/render_bench.cpp", "tests/support/harness.h", true},
@@ -127,7 +131,7 @@ TEST(Layering, NoIncludeRunsBackUp) {
     std::vector<std::string> faults;
     int files = 0;
     for (const char* top : {"platform", "engine", "scene", "render", "components", "game", "input", "turn",
-                            "progress", "screens", "rewards", "bootstrap", "frontends", "tools", "server",
+                            "progress", "screens", "rewards", "bootstrap", "replay", "frontends", "tools", "server",
                             "tests", "bench"}) {
         if (!fs::exists(root / top)) continue;
         for (auto it = fs::recursive_directory_iterator(root / top); it != fs::recursive_directory_iterator(); ++it) {

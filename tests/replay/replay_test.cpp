@@ -1,0 +1,161 @@
+// Recording play and playing it again: a recorded run replays to the state it ended in, a
+// recording converts to a script that records it again, and what does not fit is refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "frontends/headless/simulator.h"
+#include "replay/replay.h"
+
+namespace mt {
+namespace {
+
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + name; }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a script; returns what it printed (the status must be 0).
+std::string RunScript(const std::string& script) {
+    Simulator sim({});
+    std::ostringstream out, err;
+    std::istringstream in(script);
+    EXPECT_EQ(sim.Run(in, out, err), 0) << err.str();
+    return out.str();
+}
+
+// A level past the tutorial, played over a relaunch, with a pause, a slow frame, a raw touch and
+// the back key on the way.
+std::string LevelPlay(const std::string& recordFile) {
+    return "now 2026-12-22T08:00:00Z\nseed 5\npref lvl 12\npref update 8\npref coins 9\n"
+           "record " + recordFile + "\nstart\nrun 0.5\ntap 8\nrun 2\n"
+           "path 0 1 2\nrun 2\npath 3 4 5\nrun 2\npath 6 7\nrun 2\n"
+           "pause\nresume\ndt 0.05\n"
+           "pointer down 174 360\nframes 1\npointer move 222 360\nframes 1\npointer up 222 360\nrun 2\n"
+           "relaunch\nrun 1\ntap 8\nrun 2\npath 1 2 3\nrun 2\npath 5 6 7 8\nrun 2\nkey Escape\nrun 2\n"
+           "state\nstop\n";
+}
+
+TEST(Recording, ReplaysAChainOfLaunchesToTheStateThePlayEndedIn) {
+    const std::string file = TempPath("level_play.txt");
+    const std::string live = RunScript(LevelPlay(file));
+    const ReplayResult replay = ReplayRecording(ReadAll(file));
+    ASSERT_TRUE(replay.ok) << replay.reason;
+    // The whole state line: board, points, paths, texts, sounds and reports alike.
+    EXPECT_EQ(replay.stateJson + "\n", live.substr(live.rfind('\n', live.size() - 2) + 1));
+    EXPECT_EQ(replay.levelNumber, 12);
+    EXPECT_EQ(replay.day, "");
+    EXPECT_GE(replay.attempt, 1u);
+    EXPECT_EQ(replay.playerId.rfind("local-", 0), 0u);
+    EXPECT_EQ(replay.dailyScore, -1);
+}
+
+TEST(Recording, TheSameAttemptDealsTheSameBlocksWhateverTheLaunchSeed) {
+    auto play = [](int launchSeed, int player) {
+        return nlohmann::json::parse(RunScript("now 2026-12-22T08:00:00Z\nseed " + std::to_string(launchSeed) +
+                                         "\npref lvl 12\npref update 8\npref playerLocal " + std::to_string(player) +
+                                         "\nstart\nrun 0.5\ntap 8\nrun 2\npath 0 1 2\nrun 2\npath 3 4 5\nrun 2\nstate\n"))["board"];
+    };
+    EXPECT_EQ(play(1, 77), play(2, 77));
+    EXPECT_NE(play(1, 77), play(1, 78));
+}
+
+TEST(Recording, ADailyAttemptNamesItsDayAndItsBestReportedScore) {
+    const std::string file = TempPath("daily_play.txt");
+    RunScript("now 2026-12-22T08:00:00Z\nseed 3\npref lvl 12\npref update 8\nrecord " + file +
+        "\nstart\nrun 0.5\ntap 0.27\nrun 1.5\npath 0 1 2\nrun 2\npath 2 3 4\nrun 2\npath 5 6\nrun 2\nkey Escape\nrun 2\nstop\n");
+    const ReplayResult replay = ReplayRecording(ReadAll(file));
+    ASSERT_TRUE(replay.ok) << replay.reason;
+    EXPECT_EQ(replay.day, "2026-12-22");
+    EXPECT_EQ(replay.levelNumber, 0);
+    // The day's board is "merge_trails.daily_N": its best report after the attempt began, or none.
+    int best = -1;
+    for (const auto& [score, id] : replay.reports) {
+        if (id.rfind("merge_trails.daily_", 0) == 0) best = std::max(best, score);
+    }
+    EXPECT_EQ(replay.dailyScore, best);
+}
+
+TEST(Recording, AsAScriptItRecordsTheIdenticalRecordingAgain) {
+    const std::string file = TempPath("to_script.txt");
+    RunScript(LevelPlay(file));
+    const std::string recording = ReadAll(file);
+    std::string script, reason;
+    const std::string again = TempPath("to_script_again.txt");
+    ASSERT_TRUE(RecordingToScript(recording, again, script, reason)) << reason;
+    RunScript(script);
+    EXPECT_EQ(ReadAll(again), recording);
+}
+
+TEST(Recording, RefusesWhatThisBuildCannotPlayOrWhatWasTamperedWith) {
+    const std::string file = TempPath("refused.txt");
+    RunScript(LevelPlay(file));
+    const std::string good = ReadAll(file);
+    const std::size_t second = good.find('\n') + 1;
+    const std::string header = good.substr(0, second);
+    const std::string attempt = good.substr(second, good.find('\n', second) + 1 - second);
+    const std::string body = good.substr(second + attempt.size());
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    std::istringstream words(attempt);
+    std::string w[6];
+    for (auto& word : w) words >> word;
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "empty recording"},
+        {"a script", "start\nrun 1\n", "not a merge-trails recording"},
+        {"a later format", replace(good, "merge-trails-recording 1 ", "merge-trails-recording 2 "), "recording format 2"},
+        {"another build", replace(good, header.substr(0, header.find(' ', 25)), "merge-trails-recording 1 9.9.9"), "recorded by build 9.9.9"},
+        {"other levels", header.substr(0, header.size() - 9) + "00000000\n" + attempt + body, "recorded on levels 00000000"},
+        {"no attempt line", header, "no attempt line"},
+        {"a forged seed", header + replace(attempt, " " + w[5] + "\n", " 12345\n") + body, "is not the recorded one"},
+        {"another player", header + replace(attempt, w[3], "local-00000001") + body, "is not the recorded one"},
+        {"an attempt never played", header + replace(attempt, " " + w[4] + " ", " 99 ") + body, "never played attempt 99"},
+        {"a board smuggled into a later launch", replace(good, "relaunch\n", "pref L0 1024\nrelaunch\n"), "stored values after the first launch"},
+        {"an unknown command", replace(good, "start\n", "start\nteleport 3\n"), "unknown command teleport"},
+        {"input before start", header + attempt + "pointer down 1 1\n", "before start"},
+        {"an endless run", header + attempt + "start\nframes 20000000\n", "out of range"},
+    };
+    for (const Case& c : cases) {
+        const ReplayResult r = ReplayRecording(c.text);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.what << ": " << r.reason;
+        EXPECT_EQ(r.reason.find('\n'), std::string::npos) << c.what;
+    }
+}
+
+TEST(Recording, TheProgramReplaysAndRefusesWithItsStatus) {
+    const std::string file = TempPath("program.txt");
+    RunScript(LevelPlay(file));
+    const std::string sim = MT_SIM_PATH;
+    EXPECT_EQ(std::system((sim + " --replay " + file + " > " + TempPath("program_out.txt")).c_str()), 0);
+    const std::string out = ReadAll(TempPath("program_out.txt"));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    EXPECT_EQ(nlohmann::json::parse(out)["levelNumber"], 12);
+    std::ofstream(TempPath("forged.txt")) << "merge-trails-recording 7 x y\nattempt none\n";
+    const int status = std::system((sim + " --replay " + TempPath("forged.txt") + " 2> /dev/null").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(std::system((sim + " --replay " + file + " --script > " + TempPath("program_script.txt")).c_str()), 0);
+    EXPECT_NE(ReadAll(TempPath("program_script.txt")).find("record replayed-recording.txt\nstart\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mt
