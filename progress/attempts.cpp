@@ -100,7 +100,7 @@ void Attempts::Begin(Board board, const std::string& name) {
     owner_ = board;
     random_.Restore(s.seed, 0);
     Store(board);
-    if (onAttempt) onAttempt(board, s);
+    if (onAttempt) onAttempt(board, s, Event::Begun);
 }
 
 void Attempts::Continue(Board board, const std::string& name) {
@@ -117,7 +117,7 @@ void Attempts::Continue(Board board, const std::string& name) {
     hasOwner_ = true;
     owner_ = board;
     random_.Restore(s.seed, s.draws);
-    if (onAttempt) onAttempt(board, s);
+    if (onAttempt) onAttempt(board, s, Event::Continued);
 }
 
 void Attempts::TakeSource(Board board) {
@@ -127,7 +127,7 @@ void Attempts::TakeSource(Board board) {
     hasOwner_ = true;
     owner_ = board;
     random_.Restore(s.seed, s.draws);
-    if (onAttempt) onAttempt(board, s);
+    if (onAttempt) onAttempt(board, s, Event::InPlay);
 }
 
 Random& Attempts::For(Board board) {

@@ -29,6 +29,7 @@ struct AttemptState {
 class Attempts {
 public:
     enum class Board { Level, Daily };
+    enum class Event { Begun, Continued, InPlay };
     // `onlinePlayerId` answers the online player's id, or "" while the game has none.
     Attempts(PrefStore& prefs, Random& random, std::function<std::string()> onlinePlayerId);
 
@@ -50,7 +51,7 @@ public:
     const AttemptState& State(Board board) const { return board == Board::Level ? level_ : daily_; }
     // Told whenever an attempt begins, goes on after a launch or takes the random source from the
     // other board's.
-    std::function<void(Board, const AttemptState&)> onAttempt;
+    std::function<void(Board, const AttemptState&, Event)> onAttempt;
 
 private:
     // Counts the draws of the attempt in play as they happen.

@@ -62,6 +62,24 @@ Recorder::Recorder(std::string documentsHash) {
               std::string(kProjectVersion) + " " + documentsHash;
 }
 
+std::unique_ptr<Recorder> Recorder::Resume(std::string_view text, const std::string& documentsHash) {
+    auto recorder = std::make_unique<Recorder>(documentsHash);
+    const std::size_t first = text.find('\n');
+    if (first == std::string_view::npos || text.substr(0, first) != recorder->header_) return nullptr;
+    const std::size_t second = text.find('\n', first + 1);
+    if (second == std::string_view::npos) return nullptr;
+    const std::string_view attempt = text.substr(first + 1, second - first - 1);
+    if (attempt.rfind("attempt ", 0) != 0) return nullptr;
+    const std::string_view body = text.substr(second + 1);
+    if (body.find("\nstart\n") == std::string_view::npos && body.rfind("start\n", 0) != 0) return nullptr;
+    if (!body.empty() && body.back() != '\n') return nullptr;
+    recorder->attempt_ = std::string(attempt);
+    recorder->attemptRank_ = attempt.rfind("attempt daily", 0) == 0 ? 3 : attempt == "attempt none" ? 0 : 2;
+    recorder->body_ = std::string(body);
+    recorder->hasLaunched_ = true;
+    return recorder;
+}
+
 void Recorder::Event(std::string line) {
     FlushFrames();
     body_ += line;
@@ -121,7 +139,7 @@ void Recorder::Frame(double dt) {
 
 void WatchAttempts(Game& game, Recorder& recorder) {
     MainScript& m = game.Main();
-    game.GetAttempts().onAttempt = [&m, &recorder](Attempts::Board board, const AttemptState& a) {
+    game.GetAttempts().onAttempt = [&m, &recorder](Attempts::Board board, const AttemptState& a, Attempts::Event) {
         recorder.Attempt(board, a, m.onDailyChallenge == (board == Attempts::Board::Daily));
     };
 }

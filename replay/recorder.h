@@ -25,6 +25,7 @@
 // saved, never from stored values in the recording.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ std::string RecordedNumber(double value);
 class Recorder {
 public:
     explicit Recorder(std::string documentsHash);
+    // A recording made by this build with these documents, to go on with at the next launch (its
+    // chain gets a segment more); nothing for any other text.
+    static std::unique_ptr<Recorder> Resume(std::string_view text, const std::string& documentsHash);
 
     // The app starts: the clock, the launch's random seed, and on the first launch the stored
     // values (every key of the store); later launches are relaunches.

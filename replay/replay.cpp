@@ -193,7 +193,9 @@ private:
         options.onlinePlayerId = [this] { return onlinePlayerId_; };
         game_ = std::make_unique<Game>(*engine_, std::move(options));
         quitsAtLaunch_ = app_.QuitRequests();
-        game_->GetAttempts().onAttempt = [this](Attempts::Board board, const AttemptState& a) { NoteAttempt(board, a); };
+        game_->GetAttempts().onAttempt = [this](Attempts::Board board, const AttemptState& a, Attempts::Event) {
+            NoteAttempt(board, a);
+        };
     }
 
     void NoteAttempt(Attempts::Board board, const AttemptState& a) {

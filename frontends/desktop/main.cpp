@@ -1,12 +1,13 @@
 // merge-trails: the game in a desktop window.
 //   merge-trails [--fullscreen] [--prefs FILE] [--dev] [--log FILE] [--screenshot FILE.png --frames N]
-//                [--quit-after SECONDS] [--leaderboard URL [--name NAME]]
+//                [--quit-after SECONDS] [--leaderboard URL [--name NAME]] [--record FILE]
 // The left mouse button is the finger; Escape is the phone's back key; K and R (developer keys)
 // act only with --dev, which also prints the game's log (--log FILE keeps it in a file instead).
 // Progress and the leaderboards are saved to $XDG_DATA_HOME/merge-trails/prefs.sqlite3. With
 // --leaderboard the scores also go to that leaderboard server (the player's id, token and unsent
 // scores wait in the same file) and the leaderboard screen shows everyone's; --name sets the
-// name the player goes by there.
+// name the player goes by there. --record FILE records the run into FILE (a recording of this
+// build already there gets this run as a segment more: one chain across relaunches).
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -36,6 +39,7 @@
 #include "render/cairo/cairo_painter.h"
 #include "render/repaint.h"
 #include "render/scene_renderer.h"
+#include "replay/live_recording.h"
 #include "rewards/leaderboard_screen.h"
 
 namespace {
@@ -50,13 +54,14 @@ struct Options {
     std::optional<double> quitAfter;
     std::optional<std::string> leaderboardUrl;
     std::optional<std::string> playerName;
+    std::optional<std::string> recordFile;
 };
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: merge-trails [--fullscreen] [--prefs FILE] [--dev] [--log FILE]\n"
                  "                    [--screenshot FILE.png [--frames N]] [--quit-after SECONDS]\n"
-                 "                    [--leaderboard URL [--name NAME]]\n");
+                 "                    [--leaderboard URL [--name NAME]] [--record FILE]\n");
     return 2;
 }
 
@@ -97,8 +102,18 @@ public:
           leaderboard_(scores_, clock_),
           online_(MakeOnline()),
           engine_(mt::Services{prefs_, sound_, online_ ? static_cast<mt::LeaderboardService&>(*online_) : leaderboard_,
-                               app_, clock_, random_}) {
-        random_.Seed(static_cast<std::uint32_t>(clock_.NowUtcMillis()));
+                               app_, gameClock_, random_}) {
+        const auto launchSeed = static_cast<std::uint32_t>(clock_.NowUtcMillis());
+        random_.Seed(launchSeed);
+        if (options.recordFile) {
+            recording_.emplace(engine_, gameClock_,
+                               mt::DocumentsHash(mt::ShippedLevelDocument(), mt::ShippedDailyDocument()),
+                               mt::LiveRecording::Keep::Everything);
+            std::ifstream previous(*options.recordFile, std::ios::binary);
+            std::ostringstream text;
+            if (previous) text << previous.rdbuf();
+            recording_->Launch(prefs_, launchSeed, text.str());
+        }
         // The game's developer log goes to the terminal only with --dev, else to --log's file.
         if (options.isDev) {
             engine_.Log().SetEcho([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
@@ -132,6 +147,7 @@ public:
         gameOptions.levelDocument = std::string(mt::ShippedLevelDocument());
         gameOptions.dailyDocument = std::string(mt::ShippedDailyDocument());
         game_.emplace(engine_, gameOptions);
+        if (recording_) recording_->Watch(*game_);
         return true;
     }
 
@@ -146,7 +162,11 @@ public:
             // A long stall (a dragged window, a breakpoint) counts as one slow frame.
             const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
             last = now;
-            engine_.Tick(dt);
+            if (recording_) {
+                recording_->Tick(dt);
+            } else {
+                engine_.Tick(dt);
+            }
             // The leaderboard server's answers, from the worker thread.
             if (online_) online_->Tick();
             if (app_.IsQuitRequested()) Quit();
@@ -195,22 +215,53 @@ private:
     // Saves (the game's quit handling) and leaves the loop.
     void Quit() {
         if (isDone_) return;
+        if (recording_ && game_) recording_->App("quit");
         if (game_) game_->OnQuit();
         prefs_.Commit();
+        SaveRecording();
         isDone_ = true;
     }
 
     void Pause() {
         if (isPaused_ || !game_) return;
         isPaused_ = true;
+        if (recording_) recording_->App("pause");
         game_->OnPause();
         prefs_.Commit();
+        SaveRecording();
     }
 
     void Resume() {
         if (!isPaused_ || !game_) return;
         isPaused_ = false;
+        if (recording_) recording_->App("resume");
         game_->OnResume();
+    }
+
+    void SaveRecording() {
+        if (!recording_ || !options_.recordFile) return;
+        std::ofstream file(*options_.recordFile, std::ios::binary | std::ios::trunc);
+        file << recording_->Text();
+        if (!file) std::fprintf(stderr, "merge-trails: cannot write %s\n", options_.recordFile->c_str());
+    }
+
+    // What arrives goes to the game through the recording when there is one.
+    void Pointer(int phase, int id, mt::Vec2 p) {
+        if (recording_) {
+            recording_->Pointer(phase, id, p);
+            return;
+        }
+        mt::Input& input = engine_.GetInput();
+        if (phase == 0) input.PointerDown(id, p);
+        if (phase == 1) input.PointerMove(id, p);
+        if (phase == 2) input.PointerUp(id, p);
+    }
+    void Press(mt::Key key) {
+        if (recording_) {
+            recording_->Press(key);
+        } else {
+            engine_.GetInput().KeyDown(key);
+        }
     }
 
     // The window's size in pixels (larger than its size in points on HiDPI screens).
@@ -230,7 +281,6 @@ private:
     }
 
     void PollEvents() {
-        mt::Input& input = engine_.GetInput();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -250,17 +300,17 @@ private:
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                        input.PointerDown(0, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                        Pointer(0, 0, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                     }
                     break;
                 case SDL_MOUSEMOTION:
                     if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID) {
-                        input.PointerMove(0, ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                        Pointer(1, 0, ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                     }
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                        input.PointerUp(0, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                        Pointer(2, 0, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                     }
                     break;
                 case SDL_FINGERDOWN:
@@ -271,9 +321,9 @@ private:
                     const mt::Vec2 p{e.tfinger.x * static_cast<float>(pw), e.tfinger.y * static_cast<float>(ph)};
                     // Finger ids are large numbers; the engine follows the first finger down.
                     const int id = static_cast<int>(e.tfinger.fingerId & 0x3fffffff) + 1;
-                    if (e.type == SDL_FINGERDOWN) input.PointerDown(id, p);
-                    if (e.type == SDL_FINGERMOTION) input.PointerMove(id, p);
-                    if (e.type == SDL_FINGERUP) input.PointerUp(id, p);
+                    if (e.type == SDL_FINGERDOWN) Pointer(0, id, p);
+                    if (e.type == SDL_FINGERMOTION) Pointer(1, id, p);
+                    if (e.type == SDL_FINGERUP) Pointer(2, id, p);
                     break;
                 }
                 case SDL_KEYDOWN:
@@ -281,16 +331,16 @@ private:
                     switch (e.key.keysym.sym) {
                         case SDLK_ESCAPE:
                         case SDLK_AC_BACK:
-                            input.KeyDown(mt::Key::Escape);
+                            Press(mt::Key::Escape);
                             break;
                         case SDLK_g:
-                            input.KeyDown(mt::Key::G);
+                            Press(mt::Key::G);
                             break;
                         case SDLK_k:
-                            if (options_.isDev) input.KeyDown(mt::Key::K);
+                            if (options_.isDev) Press(mt::Key::K);
                             break;
                         case SDLK_r:
-                            if (options_.isDev) input.KeyDown(mt::Key::R);
+                            if (options_.isDev) Press(mt::Key::R);
                             break;
                         default:
                             break;
@@ -356,6 +406,8 @@ private:
     mt::SqliteScoreBook scores_;
     mt::SdlSoundPool sound_;
     mt::SystemClock clock_;
+    // The game's clock: game time that follows the wall clock (what a recording can replay).
+    mt::FollowingClock gameClock_{clock_};
     mt::LocalLeaderboardService leaderboard_;
     std::optional<mt::SqliteStringStore> strings_;
     std::optional<mt::HttpWorkerTransport> transport_;
@@ -367,6 +419,7 @@ private:
     mt::SdlAppHost app_;
     mt::SeededRandom random_;
     mt::Engine engine_;
+    std::optional<mt::LiveRecording> recording_;  // before the game, whose attempts it follows
     std::optional<mt::Game> game_;
     std::optional<mt::CairoCanvas> canvas_;
     mt::Repainter repainter_;
@@ -416,6 +469,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Usage();
             options.playerName = v;
+        } else if (arg == "--record") {
+            const char* v = value();
+            if (!v || !*v) return Usage();
+            options.recordFile = v;
         } else {
             return Usage();
         }
