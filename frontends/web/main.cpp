@@ -35,6 +35,7 @@
 #include "platform/storage_string_store.h"
 #include "render/repaint.h"
 #include "render/scene_renderer.h"
+#include "replay/live_recording.h"
 #include "rewards/leaderboard_screen.h"
 
 extern "C" {
@@ -72,14 +73,17 @@ public:
           leaderboard_(scores_, clock_),
           online_(MakeOnline()),
           engine_(mt::Services{prefs_, sound_, online_ ? static_cast<mt::LeaderboardService&>(*online_) : leaderboard_,
-                               app_, clock_, random_}),
+                               app_, gameClock_, random_}),
           painter_(0, 1, 1) {
-        random_.Seed(static_cast<std::uint32_t>(clock_.NowUtcMillis()));
+        const auto launchSeed = static_cast<std::uint32_t>(clock_.NowUtcMillis());
+        random_.Seed(launchSeed);
         engine_.Log().SetEcho(LogLine);
+        StartRecording(launchSeed);
         mt::GameOptions options;
         options.levelDocument = std::string(mt::ShippedLevelDocument());
         options.dailyDocument = std::string(mt::ShippedDailyDocument());
         game_.emplace(engine_, options);
+        recording_.Watch(*game_);
     }
 
     void Frame(double nowMs) {
@@ -87,42 +91,41 @@ public:
         // A long stall (a background tab, a slow phone) counts as one slow frame.
         const double dt = lastMs_ ? std::clamp((nowMs - *lastMs_) / 1000.0, 0.0, 0.1) : 1.0 / 60.0;
         lastMs_ = nowMs;
-        engine_.Tick(dt);
+        recording_.Tick(dt);
         if (online_) online_->Tick();
         engine_.Log().Take();  // already echoed to the console
         if (app_.TakeQuitRequest()) {
             // Quitting saves; the page itself stays.
+            recording_.App("quit");
             game_->OnQuit();
             prefs_.Commit();
+            SaveRecording();
+        } else if (++framesSinceSaved_ >= 60) {
+            SaveRecording();
         }
         Draw();
         mt_web_frame_done(start);
     }
 
-    void Pointer(int kind, int id, float x, float y) {
-        mt::Input& input = engine_.GetInput();
-        switch (kind) {
-            case 0: input.PointerDown(id, {x, y}); break;
-            case 1: input.PointerMove(id, {x, y}); break;
-            case 2: input.PointerUp(id, {x, y}); break;
-            default: input.PointerCancel(id); break;
-        }
-    }
+    void Pointer(int kind, int id, float x, float y) { recording_.Pointer(kind, id, {x, y}); }
 
     void KeyDown(int code) {
         if (code < 0 || code >= static_cast<int>(kKeys.size())) return;
         const mt::Key key = kKeys[static_cast<std::size_t>(code)];
         if ((key == mt::Key::K || key == mt::Key::R) && !isDev_) return;
-        engine_.GetInput().KeyDown(key);
+        recording_.Press(key);
     }
 
     void Visibility(bool isVisible) {
         if (!isVisible && !isPaused_) {
             isPaused_ = true;
+            recording_.App("pause");
             game_->OnPause();
             prefs_.Commit();
+            SaveRecording();
         } else if (isVisible && isPaused_) {
             isPaused_ = false;
+            recording_.App("resume");
             game_->OnResume();
             lastMs_.reset();  // no catching up on the time away
         }
@@ -173,6 +176,29 @@ public:
     }
 
 private:
+    // The current daily attempt's recording, kept in the page's storage under mt.recording: it
+    // goes on across reloads and starts again with the launch in which a new daily attempt begins.
+    static constexpr const char* kRecordingKey = "mt.recording";
+    static constexpr std::size_t kRecordingCap = 512 * 1024;
+
+    void StartRecording(std::uint32_t launchSeed) {
+        std::string previous;
+        if (auto entries = storage_.ReadAll(kRecordingKey)) {
+            for (auto& [key, value] : *entries) {
+                if (key == kRecordingKey) previous = std::move(value);
+            }
+        }
+        recording_.Launch(prefs_, launchSeed, previous);
+    }
+
+    void SaveRecording() {
+        framesSinceSaved_ = 0;
+        std::string text = recording_.Text();
+        // Past the cap the stored copy stays as it was: a longer run is not one to check.
+        if (text.size() > kRecordingCap || text == savedRecording_) return;
+        if (storage_.Write(kRecordingKey, text)) savedRecording_ = std::move(text);
+    }
+
     // The online leaderboards, when the address names a server: they wrap the device's own.
     std::unique_ptr<mt::OnlineLeaderboardService> MakeOnline() {
         const std::optional<std::string> url = Query("leaderboard");
@@ -205,6 +231,8 @@ private:
     mt::StorageScoreBook scores_;
     mt::WebSoundPool sound_;
     mt::WebClock clock_;
+    // The game's clock: game time that follows the page's clock (what a recording can replay).
+    mt::FollowingClock gameClock_{clock_};
     mt::LocalLeaderboardService leaderboard_;
     std::optional<mt::StorageStringStore> strings_;
     mt::WebFetchTransport transport_;
@@ -212,6 +240,11 @@ private:
     mt::WebAppHost app_;
     mt::SeededRandom random_;
     mt::Engine engine_;
+    mt::LiveRecording recording_{engine_, gameClock_,
+                                 mt::DocumentsHash(mt::ShippedLevelDocument(), mt::ShippedDailyDocument()),
+                                 mt::LiveRecording::Keep::TheDailyAttempt};
+    std::string savedRecording_;
+    int framesSinceSaved_ = 0;
     std::optional<mt::Game> game_;
     mt::CanvasPainter painter_;
     mt::Repainter repainter_;

@@ -38,18 +38,20 @@ std::string RunScript(const std::string& script) {
 // A level past the tutorial, played over a relaunch, with a pause, a slow frame, a raw touch and
 // the back key on the way.
 std::string LevelPlay(const std::string& recordFile) {
-    return "now 2026-12-22T08:00:00Z\nseed 5\npref lvl 12\npref update 8\npref coins 9\n"
+    // Seed 11 deals level 12 a 2 at cells 4 and 8: the first path merges them.
+    return "now 2026-12-22T08:00:00Z\nseed 11\npref lvl 12\npref update 8\npref coins 9\n"
            "record " + recordFile + "\nstart\nrun 0.5\ntap 8\nrun 2\n"
-           "path 0 1 2\nrun 2\npath 3 4 5\nrun 2\npath 6 7\nrun 2\n"
+           "path 4 9 8\nrun 3\npath 2 3\nrun 2\npath 10 11\nrun 2\n"
            "pause\nresume\ndt 0.05\n"
            "pointer down 174 360\nframes 1\npointer move 222 360\nframes 1\npointer up 222 360\nrun 2\n"
-           "relaunch\nrun 1\ntap 8\nrun 2\npath 1 2 3\nrun 2\npath 5 6 7 8\nrun 2\nkey Escape\nrun 2\n"
+           "relaunch\nrun 1\ntap 8\nrun 2\npath 19 18\nrun 2\npath 25 24\nrun 2\nkey Escape\nrun 2\n"
            "state\nstop\n";
 }
 
 TEST(Recording, ReplaysAChainOfLaunchesToTheStateThePlayEndedIn) {
     const std::string file = TempPath("level_play.txt");
     const std::string live = RunScript(LevelPlay(file));
+    ASSERT_GT(nlohmann::json::parse(live.substr(live.rfind('\n', live.size() - 2) + 1))["scores"].get<int>(), 0);
     const ReplayResult replay = ReplayRecording(ReadAll(file));
     ASSERT_TRUE(replay.ok) << replay.reason;
     // The whole state line: board, points, paths, texts, sounds and reports alike.
