@@ -3,7 +3,8 @@
 // build-web/e2e-artifacts/. Exits non-zero, saying which step failed and why.
 //
 //   node tests/web/e2e.mjs      (after the web build; MT_WEB_SITE, MT_E2E_ARTIFACTS, MT_CHROMIUM override)
-import { existsSync, mkdirSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -30,6 +31,8 @@ const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../
 const siteDir = process.env.MT_WEB_SITE ?? path.join(repoRoot, 'build-web/frontends/web/site');
 const artifactsDir = process.env.MT_E2E_ARTIFACTS ?? path.join(repoRoot, 'build-web/e2e-artifacts');
 const STEP_LIMIT_MS = 120_000;
+// The native headless game, which plays the page's recordings again.
+const simPath = process.env.MT_SIM ?? path.join(repoRoot, 'build/frontends/headless/merge-trails-sim');
 
 // A level past the tutorial with a board we choose: the tutorial levels are never saved mid-level,
 // so putting back a board after a reload is shown on a regular level.
@@ -150,6 +153,22 @@ async function Main() {
             await WaitForState(page, 'the play screen', IsPlaying);
             await DrawOneMerge(page, cdp);
             played = await WaitForQuietBoard(page);
+        }],
+        ['replayed', "the page's recording of this launch replays natively to the page's board and score", async () => {
+            await page.waitForTimeout(1500);  // the page keeps its recording a second at a time
+            const recording = await page.evaluate(() => localStorage.getItem('mt.recording'));
+            Expect(typeof recording === 'string' && recording.startsWith('merge-trails-recording '),
+                `mt.recording holds no recording: ${String(recording).slice(0, 80)}`);
+            const file = path.join(artifactsDir, 'recording.txt');
+            writeFileSync(file, recording);
+            Expect(existsSync(simPath), `no native headless game at ${simPath} to replay it with`);
+            const run = spawnSync(simPath, ['--replay', file], { encoding: 'utf8' });
+            Expect(run.status === 0, `merge-trails-sim --replay ${file} refused it (${run.status}): ${run.stderr}`);
+            const replayed = JSON.parse(run.stdout);
+            const now = await State(page);
+            Expect(JSON.stringify(replayed.board) === JSON.stringify(Numbers(now)) && replayed.scores === now.score,
+                `the page shows ${Describe(now)}; its recording (${file}) replays to board ` +
+                `${JSON.stringify(replayed.board)} with ${replayed.scores} points`);
         }],
         ['restored', 'after pagehide and a reload the board and the score are back', async () => {
             await Navigate(() => page.reload());
