@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 
-ALL_TARGETS=(level_document stored_values storage_prefs storage_scores sqlite_scores sim_script online_json server_requests)
+ALL_TARGETS=(level_document stored_values storage_prefs storage_scores sqlite_scores sim_script online_json recording server_requests)
 seconds=20
 merge=0
 targets=()
