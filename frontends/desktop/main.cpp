@@ -27,6 +27,7 @@
 #include "frontends/desktop/sdl_app_host.h"
 #include "frontends/desktop/sdl_sound_pool.h"
 #include "bootstrap/game.h"
+#include "bootstrap/online_player.h"
 #include "game/shipped_documents.h"
 #include "game/main_script.h"
 #include "platform/local_leaderboard_service.h"
@@ -146,6 +147,12 @@ public:
         mt::GameOptions gameOptions;
         gameOptions.levelDocument = std::string(mt::ShippedLevelDocument());
         gameOptions.dailyDocument = std::string(mt::ShippedDailyDocument());
+        gameOptions.onlinePlayerId = [this] {
+            const std::string id = strings_ && options_.leaderboardUrl
+                                       ? mt::StoredOnlinePlayerId(*strings_, *options_.leaderboardUrl)
+                                       : std::string();
+            return recording_ ? recording_->PlayerId(id) : id;
+        };
         game_.emplace(engine_, gameOptions);
         if (recording_) recording_->Watch(*game_);
         return true;

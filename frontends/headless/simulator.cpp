@@ -12,6 +12,7 @@
 #include "platform/http_worker_transport.h"
 #include "game/block_script.h"
 #include "bootstrap/game.h"
+#include "bootstrap/online_player.h"
 #include "game/level_document.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
@@ -154,6 +155,7 @@ struct Simulator::Impl {
     std::uint32_t lastSeed = std::mt19937::default_seed;
     std::unique_ptr<Recorder> recorder;
     std::string recordFile;
+    std::string recordedPlayerId;  // the online id the game was last told
     std::function<void()> frameObserver;
     std::function<void(const std::string&)> logObserver;
 
@@ -239,6 +241,13 @@ struct Simulator::Impl {
         GameOptions gameOptions;
         gameOptions.levelDocument = levelDoc;
         gameOptions.dailyDocument = dailyDoc;
+        gameOptions.onlinePlayerId = [this] {
+            std::string id = strings && options.leaderboardUrl ? StoredOnlinePlayerId(*strings, *options.leaderboardUrl)
+                                                               : std::string();
+            if (recorder && id != recordedPlayerId) recorder->Player(id);
+            recordedPlayerId = id;
+            return id;
+        };
         game = std::make_unique<Game>(*engine, gameOptions);
         if (recorder) WatchAttempts(*game, *recorder);
     }

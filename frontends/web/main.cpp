@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bootstrap/game.h"
+#include "bootstrap/online_player.h"
 #include "engine/engine.h"
 #include "frontends/web/canvas_painter.h"
 #include "frontends/web/local_storage.h"
@@ -82,6 +83,9 @@ public:
         mt::GameOptions options;
         options.levelDocument = std::string(mt::ShippedLevelDocument());
         options.dailyDocument = std::string(mt::ShippedDailyDocument());
+        options.onlinePlayerId = [this] {
+            return recording_.PlayerId(strings_ ? mt::StoredOnlinePlayerId(*strings_, serverUrl_) : std::string());
+        };
         game_.emplace(engine_, options);
         recording_.Watch(*game_);
     }
@@ -203,6 +207,7 @@ private:
     std::unique_ptr<mt::OnlineLeaderboardService> MakeOnline() {
         const std::optional<std::string> url = Query("leaderboard");
         if (!url || url->empty()) return nullptr;
+        serverUrl_ = *url;
         strings_.emplace(storage_, "mt.online", LogLine);
         mt::OnlineLeaderboardOptions online;
         online.serverUrl = *url;
@@ -235,6 +240,7 @@ private:
     mt::FollowingClock gameClock_{clock_};
     mt::LocalLeaderboardService leaderboard_;
     std::optional<mt::StorageStringStore> strings_;
+    std::string serverUrl_;  // the leaderboard server's address, when there is one
     mt::WebFetchTransport transport_;
     std::unique_ptr<mt::OnlineLeaderboardService> online_;
     mt::WebAppHost app_;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bootstrap/online_player.h"
 #include "platform/memory_pref_store.h"
+#include "platform/string_store.h"
 #include "platform/seeded_random.h"
 #include "progress/attempt_seed.h"
 #include "progress/attempts.h"
@@ -127,6 +129,16 @@ TEST_F(AttemptsTest, ALaunchGoesOnWhereTheSavedAttemptStood) {
     EXPECT_EQ(later.State(Board::Level).number, 1u);
     EXPECT_EQ(later.State(Board::Level).draws, 0u);
     EXPECT_EQ(later.State(Board::Level).seed, AttemptSeed("level-13", "local-0000002a", 1));
+}
+
+TEST(OnlinePlayerId, IsTheIdTheOnlineClientKeepsForThatServer) {
+    MemoryStringStore strings;
+    EXPECT_EQ(StoredOnlinePlayerId(strings, "http://127.0.0.1:9000"), "");
+    strings.Set("online http://127.0.0.1:9000 player", R"({"id":"5f0c2a9e1b3d4c6a","token":"t","name":"Ada"})");
+    EXPECT_EQ(StoredOnlinePlayerId(strings, "http://127.0.0.1:9000/"), "5f0c2a9e1b3d4c6a");
+    EXPECT_EQ(StoredOnlinePlayerId(strings, "http://127.0.0.1:9001"), "");
+    strings.Set("online http://127.0.0.1:9000 player", "not json");
+    EXPECT_EQ(StoredOnlinePlayerId(strings, "http://127.0.0.1:9000"), "");
 }
 
 }  // namespace
