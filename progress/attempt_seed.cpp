@@ -1,6 +1,5 @@
 #include "progress/attempt_seed.h"
 
-#include <cstdio>
 
 #include "platform/utc_time.h"
 
@@ -39,9 +38,11 @@ std::string LevelAttemptName(int levelNumber) { return "level-" + std::to_string
 
 std::string DailyAttemptName(std::int64_t utcMillis) {
     const UtcDateTime t = ToUtc(utcMillis - 7 * 3'600'000LL);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
-    return text;
+    // Written by hand: the web build carries no printf.
+    auto two = [](int n) { return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10); };
+    std::string year = std::to_string(t.year);
+    if (t.year >= 0 && year.size() < 4) year.insert(0, 4 - year.size(), '0');
+    return year + "-" + two(t.month) + "-" + two(t.day);
 }
 
 }  // namespace mt

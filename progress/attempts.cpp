@@ -1,6 +1,6 @@
 #include "progress/attempts.h"
 
-#include <cstdio>
+#include <climits>
 
 #include "game/main_script.h"
 #include "platform/pref_store.h"
@@ -31,8 +31,9 @@ int NameCode(const std::string& name) {
 }
 
 std::string LocalId(std::uint32_t n) {
-    char text[24];
-    std::snprintf(text, sizeof text, "local-%08x", static_cast<unsigned>(n));
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text = "local-";
+    for (int shift = 28; shift >= 0; shift -= 4) text += kHex[(n >> shift) & 0xFu];
     return text;
 }
 

@@ -1,8 +1,6 @@
 #include "replay/recorder.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "bootstrap/game.h"
 #include "game/main_script.h"
@@ -23,8 +21,9 @@ std::string DocumentsHash(std::string_view levelDocument, std::string_view daily
     for (const std::string_view text : {levelDocument, std::string_view("\0", 1), dailyDocument}) {
         for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     }
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(h));
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (int shift = 28; shift >= 0; shift -= 4) hex += kHex[(h >> shift) & 0xFu];
     return hex;
 }
 
@@ -37,14 +36,29 @@ Vec2 RecordedPoint(Vec2 p) {
     return {snap(p.x), snap(p.y)};
 }
 
+namespace {
+
+// `whole` / 10^digits in decimal, without trailing zeros.
+std::string Decimal(long long whole, int digits) {
+    const bool isNegative = whole < 0;
+    std::string text = std::to_string(isNegative ? -whole : whole);
+    if (static_cast<int>(text.size()) <= digits) text.insert(0, static_cast<std::size_t>(digits + 1) - text.size(), '0');
+    text.insert(text.size() - static_cast<std::size_t>(digits), ".");
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return isNegative ? "-" + text : text;
+}
+
+}  // namespace
+
 std::string RecordedNumber(double value) {
+    // Written by hand (the web build carries no printf): the numbers a recording holds are on
+    // the 1/64 grid (exact in six decimals) or whole milliseconds (which read back as the same
+    // double as they were made: k / 1000.0).
     if (!std::isfinite(value) || std::fabs(value) > 1e9) return "0";
-    char text[64];
-    for (int digits = 0; digits <= 24; ++digits) {
-        std::snprintf(text, sizeof text, "%.*f", digits, value);
-        if (std::strtod(text, nullptr) == value) break;
-    }
-    return text;
+    const double grid = value * 64.0;
+    if (grid == std::nearbyint(grid)) return Decimal(static_cast<long long>(grid) * 15625, 6);
+    return Decimal(static_cast<long long>(std::nearbyint(value * 1000.0)), 3);
 }
 
 const char* KeyName(Key key) {
@@ -134,7 +148,7 @@ void Recorder::Frame(double dt) {
         ++pendingFrames_;
         return;
     }
-    Event("dt " + RecordedNumber(dt));
+    Event("dt " + Decimal(static_cast<long long>(std::nearbyint(dt * 1000.0)), 3));
 }
 
 void WatchAttempts(Game& game, Recorder& recorder) {

@@ -48,7 +48,7 @@ std::string DocumentsHash(std::string_view levelDocument, std::string_view daily
 // the game is handed, recorded and replayed, is the same number.
 Vec2 RecordedPoint(Vec2 picturePixels);
 
-// The number as a recording writes it: the shortest decimal that reads back as the same double.
+// A position as a recording writes it: on the 1/64 grid it reads back as the same number.
 std::string RecordedNumber(double value);
 
 class Recorder {
@@ -71,7 +71,8 @@ public:
     void App(std::string_view what);  // "pause", "resume" or "quit"
     void Player(const std::string& playerId);
     void Now(std::int64_t utcMillis);
-    // A frame has run with everything recorded since the previous one.
+    // A frame has run with everything recorded since the previous one. Its time is 1/60 s or
+    // whole milliseconds (others are written to the nearest millisecond).
     void Frame(double dt);
     // The attempt the recording is for: the last daily attempt that was in play, else the last
     // level attempt that was, else the last to begin; with SetDailyOnly the last daily one.

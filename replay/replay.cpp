@@ -258,7 +258,7 @@ private:
         } else if (cmd == "dt") {
             Require(w, 1, 1);
             TheGame();
-            Frames(1, Decimal(w[1], 0, 10, "frame time"));
+            Frames(1, std::nearbyint(Decimal(w[1], 0, 10, "frame time") * 1000.0) / 1000.0);
         } else if (cmd == "pointer") {
             Require(w, 1, 4);
             TheGame();

@@ -538,7 +538,8 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
         } else if (cmd == "dt") {
             ExpectArgs(w, 1);
             s.Main();
-            const double dt = ParseSeconds(w[1]);
+            // Whole milliseconds, as recordings keep frame times.
+            const double dt = std::nearbyint(ParseSeconds(w[1]) * 1000.0) / 1000.0;
             if (dt > 10) throw BadLine{"dt " + w[1] + " is longer than a frame can be"};
             if (!s.HasQuit()) s.Tick(dt);
         } else if (cmd == "record") {
