@@ -113,7 +113,10 @@ void Attempts::Continue(Board board, const std::string& name) {
     AttemptState& s = StateOf(board);
     s = stored;
     s.name = name;
+    // The player the attempt began with: the online id may have come since, the seed tells.
+    const std::string local = LocalId(static_cast<std::uint32_t>(prefs_.GetInt("playerLocal")));
     s.playerId = PlayerId();
+    if (AttemptSeed(name, s.playerId, s.number) != s.seed && AttemptSeed(name, local, s.number) == s.seed) s.playerId = local;
     s.isActive = true;
     hasOwner_ = true;
     owner_ = board;

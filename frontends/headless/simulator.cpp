@@ -156,6 +156,7 @@ struct Simulator::Impl {
     std::unique_ptr<Recorder> recorder;
     std::string recordFile;
     std::string recordedPlayerId;  // the online id the game was last told
+    std::optional<std::string> scriptedPlayerId;  // `player ID`: the online id, as a recording tells it
     std::function<void()> frameObserver;
     std::function<void(const std::string&)> logObserver;
 
@@ -242,8 +243,9 @@ struct Simulator::Impl {
         gameOptions.levelDocument = levelDoc;
         gameOptions.dailyDocument = dailyDoc;
         gameOptions.onlinePlayerId = [this] {
-            std::string id = strings && options.leaderboardUrl ? StoredOnlinePlayerId(*strings, *options.leaderboardUrl)
-                                                               : std::string();
+            std::string id = scriptedPlayerId        ? *scriptedPlayerId
+                             : strings && options.leaderboardUrl ? StoredOnlinePlayerId(*strings, *options.leaderboardUrl)
+                                                                 : std::string();
             if (recorder && id != recordedPlayerId) recorder->Player(id);
             recordedPlayerId = id;
             return id;
@@ -542,6 +544,9 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
             const double dt = std::nearbyint(ParseSeconds(w[1]) * 1000.0) / 1000.0;
             if (dt > 10) throw BadLine{"dt " + w[1] + " is longer than a frame can be"};
             if (!s.HasQuit()) s.Tick(dt);
+        } else if (cmd == "player") {
+            ExpectArgs(w, 1);
+            s.scriptedPlayerId = w[1];
         } else if (cmd == "record") {
             ExpectArgs(w, 1);
             if (s.recorder) throw BadLine{"a recording is already under way"};

@@ -123,6 +123,11 @@ TEST_F(AttemptsTest, ALaunchGoesOnWhereTheSavedAttemptStood) {
     attempts.Continue(Board::Level, "level-12");
     EXPECT_EQ(attempts.State(Board::Level).number, 1u);
     EXPECT_EQ(Draw(attempts.For(Board::Level), 3), Deal(seed, 4, 3));
+    // An online id that came since does not rename the attempt: it began as the device's.
+    Attempts online(prefs, relaunched, [] { return std::string("5f0c2a9e1b3d4c6a"); });
+    online.Continue(Board::Level, "level-12");
+    EXPECT_EQ(online.State(Board::Level).playerId, "local-0000002a");
+    EXPECT_EQ(online.State(Board::Level).seed, seed);
     // A saved attempt at another level does not go on: a new one begins.
     Attempts later(prefs, relaunched, nullptr);
     later.Continue(Board::Level, "level-13");

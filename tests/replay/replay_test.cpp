@@ -42,7 +42,7 @@ std::string LevelPlay(const std::string& recordFile) {
     return "now 2026-12-22T08:00:00Z\nseed 11\npref lvl 12\npref update 8\npref coins 9\n"
            "record " + recordFile + "\nstart\nrun 0.5\ntap 8\nrun 2\n"
            "path 4 9 8\nrun 3\npath 2 3\nrun 2\npath 10 11\nrun 2\n"
-           "pause\nresume\ndt 0.05\n"
+           "pause\nresume\ndt 0.05\nplayer 5f0c2a9e1b3d4c6a\n"
            "pointer down 174 360\nframes 1\npointer move 222 360\nframes 1\npointer up 222 360\nrun 2\n"
            "relaunch\nrun 1\ntap 8\nrun 2\npath 19 18\nrun 2\npath 25 24\nrun 2\nkey Escape\nrun 2\n"
            "state\nstop\n";
