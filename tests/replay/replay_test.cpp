@@ -74,19 +74,22 @@ TEST(Recording, TheSameAttemptDealsTheSameBlocksWhateverTheLaunchSeed) {
 }
 
 TEST(Recording, ADailyAttemptNamesItsDayAndItsBestReportedScore) {
+    // Seed 11's daily board on 2026-12-22: six paths that score 16, reported on the way home.
     const std::string file = TempPath("daily_play.txt");
-    RunScript("now 2026-12-22T08:00:00Z\nseed 3\npref lvl 12\npref update 8\nrecord " + file +
-        "\nstart\nrun 0.5\ntap 0.27\nrun 1.5\npath 0 1 2\nrun 2\npath 2 3 4\nrun 2\npath 5 6\nrun 2\nkey Escape\nrun 2\nstop\n");
+    std::string play = "now 2026-12-22T08:00:00Z\nseed 11\npref lvl 12\npref update 8\nrecord " + file +
+                       "\nstart\nrun 0.5\ntap 0.27\nrun 1.5\n";
+    for (const char* path : {"35 28 20 19 18 17 16 9 8", "20 28 27 26 25 33 32", "20 28 27 26 25 33 32",
+                             "12 11 19 18 17 16 9 8", "32 24 16 9 8", "31 23 15 8"}) {
+        play += std::string("path ") + path + "\nframes 150\n";
+    }
+    const nlohmann::json live = nlohmann::json::parse(RunScript(play + "state\nkey Escape\nrun 2\nstop\n"));
+    ASSERT_EQ(live["scores"], 16);
     const ReplayResult replay = ReplayRecording(ReadAll(file));
     ASSERT_TRUE(replay.ok) << replay.reason;
     EXPECT_EQ(replay.day, "2026-12-22");
     EXPECT_EQ(replay.levelNumber, 0);
-    // The day's board is "merge_trails.daily_N": its best report after the attempt began, or none.
-    int best = -1;
-    for (const auto& [score, id] : replay.reports) {
-        if (id.rfind("merge_trails.daily_", 0) == 0) best = std::max(best, score);
-    }
-    EXPECT_EQ(replay.dailyScore, best);
+    EXPECT_EQ(replay.dailyScore, 16);
+    EXPECT_EQ(replay.reports, (std::vector<std::pair<int, std::string>>{{16, "merge_trails.daily_3"}}));
 }
 
 TEST(Recording, AsAScriptItRecordsTheIdenticalRecordingAgain) {
