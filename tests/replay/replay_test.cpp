@@ -73,6 +73,24 @@ TEST(Recording, TheSameAttemptDealsTheSameBlocksWhateverTheLaunchSeed) {
     EXPECT_NE(play(1, 77), play(1, 78));
 }
 
+TEST(Recording, ARelaunchMidAttemptDealsTheBlocksItWouldHaveDealt) {
+    // Level 12 from seed 11, turn after turn; the board is settled after the fifth path.
+    const char* paths[] = {"4 9 8", "2 7 6 11 10", "19 24 25", "7 6 11", "8 12 16 21 26 25", "6 7 8 9",
+                           "10 11", "17 22 21 20 19", "12 16 21", "6 5 10 14", "9 13 12 16 21"};
+    auto play = [&](bool isRelaunched) {
+        std::string script = "now 2026-12-22T08:00:00Z\nseed 11\npref lvl 12\npref update 8\nstart\nrun 0.5\ntap 8\nrun 2\n";
+        for (std::size_t i = 0; i < std::size(paths); ++i) {
+            script += std::string("path ") + paths[i] + "\nrun 3\n";
+            if (i == 4 && isRelaunched) script += "relaunch\nrun 1\ntap 8\nrun 2\n";
+        }
+        const nlohmann::json s = nlohmann::json::parse(RunScript(script + "state\n"));
+        return std::make_pair(s["scores"].get<int>(), s["board"]);
+    };
+    const auto straight = play(false);
+    EXPECT_GT(straight.first, 40);  // the spawns after the relaunch are part of what is compared
+    EXPECT_EQ(play(true), straight);
+}
+
 TEST(Recording, ADailyAttemptNamesItsDayAndItsBestReportedScore) {
     // Seed 11's daily board on 2026-12-22: six paths that score 16, reported on the way home.
     const std::string file = TempPath("daily_play.txt");
