@@ -127,6 +127,11 @@ const GlobalBoard* OnlineLeaderboardService::GlobalScores(const std::string& lea
     return it == views_.end() ? nullptr : &it->second;
 }
 
+const std::string& OnlineLeaderboardService::PlayerId() const {
+    static const std::string kNone;
+    return player_ ? player_->id : kNone;
+}
+
 const std::string& OnlineLeaderboardService::PlayerName() const {
     static const std::string kNone;
     return player_ ? player_->name : kNone;

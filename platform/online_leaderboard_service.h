@@ -93,6 +93,9 @@ public:
     };
     const std::vector<OutboxEntry>& Outbox() const { return outbox_; }
     bool HasPlayer() const { return player_.has_value(); }
+    // The server's id of the player ("" until it has given one): the game seeds its attempts with
+    // it, so the server can derive their seeds again. Never logged.
+    const std::string& PlayerId() const;
     const std::string& PlayerName() const;
     // When the next try of a failed request is due (0: nothing is waiting).
     std::int64_t NextTryAtUtcMillis() const { return nextTryAt_; }

@@ -271,8 +271,9 @@ void LeaderboardServer::Submit(const httplib::Request& req, httplib::Response& r
         if (!it->is_string()) return Fail(res, 400, "\"recording\" must be a string");
         recording = it->get<std::string>();
     }
-    // Only a daily score's recording earns the larger body.
-    if ((!board->isDaily || recording.empty()) && ContentLength(req) > options.maxBodyBytes) {
+    // Only a daily score's recording earns the larger body, packed or unpacked.
+    if ((!board->isDaily || recording.empty()) &&
+        std::max<std::uint64_t>(ContentLength(req), text.size()) > options.maxBodyBytes) {
         return Fail(res, 413, "the body is over 4 KB");
     }
     if (!board->HasBegunAt(now)) return Fail(res, 400, "that challenge day has not begun");

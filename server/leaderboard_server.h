@@ -30,7 +30,7 @@ struct ServerOptions {
     ReplayLimits replayLimits;
     int replaysAtOnce = 2;
     // A daily score that this many others or more beat would not make the board's top: it is
-    // taken without its recording and not replayed.
+    // taken without its recording and not replayed (0: no daily score is replayed).
     std::int64_t checkedPlaces = 1000;
 };
 

@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "[--master-name NAME])\n"
     "       [--cors-origin ORIGIN]... [--now ISO8601] [--pid-file FILE] [--replica-wait-ms MS]\n"
     "       [--replayer PATH] [--replay-timeout-ms MS] [--replay-cpu-seconds S] [--replay-memory-mb MB]\n"
-    "       [--replays N]\n";
+    "       [--replays N] [--replay-top N]\n";
 
 // The replayer's default place: beside this executable.
 std::string BesideThisProgram(const std::string& name) {
@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
             const auto mb = WholeNumber(value, 16, 65'536);
             if (!mb) return Usage("--replay-memory-mb takes megabytes, 16 to 65536");
             options.replayLimits.memoryBytes = static_cast<std::uint64_t>(*mb) << 20;
+        } else if (flag == "--replay-top") {
+            const auto places = WholeNumber(value, 0, 1'000'000'000);
+            if (!places) return Usage("--replay-top takes a count of places, 0 or more");
+            options.checkedPlaces = *places;
         } else if (flag == "--replays") {
             const auto count = WholeNumber(value, 1, 256);
             if (!count) return Usage("--replays takes a count, 1 to 256");

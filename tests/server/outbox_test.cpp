@@ -44,12 +44,11 @@ struct Launch {
         o.boardName = [](const std::string& id) { return id == "level" ? std::string("level") : std::string(kDailyBoard); };
         online.emplace(local, strings, transport, clock, std::move(o));
         // The attempt's recording, as the game's recorder would give it: of the player the
-        // server knows (its id is in the store once signed up).
-        online->SetRecordingSource([&strings, url](std::string_view, long long score) {
-            const auto player = strings.Get("online " + OnlineLeaderboardService::OriginOf(url) + " player");
+        // server knows.
+        online->SetRecordingSource([this](std::string_view, long long score) {
             FakeRecording recording;
             recording.day = kDay;
-            recording.playerId = player ? json::parse(*player, nullptr, false).value("id", "") : "";
+            recording.playerId = online->PlayerId();
             recording.seed = ExpectedAttemptSeed(recording.day, recording.playerId, recording.attempt);
             recording.dailyScore = score;
             return recording.Text();

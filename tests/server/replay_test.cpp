@@ -119,6 +119,10 @@ TEST_F(Replays, ADailyScoreOutsideTheTopThousandNeedsNoRecording) {
     EXPECT_EQ(low.body["rank"], 1001);
     ExpectError(SubmitBody(ada, kBoard, json{{"score", 1001}}), 422);
     EXPECT_EQ(Submit(ada, "daily-2026-12-25", 1001).body["rank"], 1);
+
+    // A server that replays nothing takes any daily score as sent.
+    StartServer(kChristmasNoon, {"--replay-top", "0"});
+    EXPECT_EQ(SubmitBody(ada, kBoard, json{{"score", 5000}}).body["rank"], 1);
 }
 
 TEST_F(Replays, BodiesAreLimitedAsReceivedAndUnpacked) {
@@ -151,6 +155,7 @@ TEST_F(Replays, BodiesAreLimitedAsReceivedAndUnpacked) {
     const std::string pad(5000, 'x');
     ExpectError(SubmitBody(ada, kBoard, json{{"score", 1}, {"pad", pad}}), 413);
     ExpectError(SubmitBody(ada, "level", json{{"score", 1}, {"recording", pad}}), 413);
+    ExpectError(SendPacked(ada, "level", json{{"score", 1}, {"pad", pad}}.dump()), 413);  // unpacked
     ExpectError(Send("PUT", "/v1/players/me/name", json{{"name", "Ada"}, {"pad", pad}}.dump(), ada.token), 413);
     ExpectError(Send("POST", "/v1/players", pad), 413);
     ExpectError(Send("PUT", "/v1/players/me/name", Gzip(json{{"name", "Ada"}}.dump()), ada.token,
