@@ -86,6 +86,14 @@ bool IsScoresPath(const std::string& path) {
            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// What a replayer said, for a refusal: at most `limit` bytes, cut at a character's start.
+std::string Clipped(const std::string& text, std::size_t limit = 160) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "…";
+}
+
 }  // namespace
 
 // Refuses, before it is read, a body that no route would take: one of unknown length (every
@@ -155,7 +163,6 @@ void LeaderboardServer::Routes() {
     });
     // CORS for the configured origins only; a preflight from any other origin is refused.
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (RefuseBody(req, res)) return httplib::Server::HandlerResponse::Handled;
         const std::string origin = req.get_header_value("Origin");
         const bool isAllowed = !origin.empty() && options.corsOrigins.count(origin) > 0;
         if (isAllowed) {
@@ -174,6 +181,8 @@ void LeaderboardServer::Routes() {
             res.set_header("Access-Control-Max-Age", "600");
             return httplib::Server::HandlerResponse::Handled;
         }
+        // After the CORS headers, so that a page can read the refusal.
+        if (RefuseBody(req, res)) return httplib::Server::HandlerResponse::Handled;
         return httplib::Server::HandlerResponse::Unhandled;
     });
     // Method, path and status only: never a header (the token) nor a body.
@@ -348,10 +357,12 @@ bool LeaderboardServer::Verify(const Board& board, const std::string& playerId, 
     if (run.outcome == ReplayRun::Outcome::kRefused) return refuse(run.problem);
     const ReplayVerdict& v = run.verdict;
     const std::string day = board.name.substr(std::string_view("daily-").size());
-    if (!v.ok) return refuse("the recording cannot be replayed: " + (v.reason.empty() ? "no reason" : v.reason));
+    if (!v.ok) {
+        return refuse("the recording cannot be replayed: " + (v.reason.empty() ? "no reason" : Clipped(v.reason)));
+    }
     if (v.day != day) {
         return refuse(v.day.empty() ? "the recording is not of a challenge day"
-                                    : "the recording is of " + v.day + ", not of " + day);
+                                    : "the recording is of " + Clipped(v.day, 32) + ", not of " + day);
     }
     if (v.playerId != playerId) return refuse("the recording is another player's");
     if (v.seed != ExpectedAttemptSeed(v.day, v.playerId, v.attempt)) {

@@ -16,7 +16,8 @@ namespace mt::server {
 struct ReplayLimits {
     int cpuSeconds = 3;                        // RLIMIT_CPU: SIGXCPU after it, SIGKILL a second later
     std::uint64_t memoryBytes = 512ULL << 20;  // RLIMIT_AS
-    std::chrono::milliseconds timeout{5000};   // wall clock, from the start to the verdict
+    // Wall clock, from the start to the verdict: under the game's 5 s wait for an answer.
+    std::chrono::milliseconds timeout{4000};
 };
 
 // What the replayer printed about a recording.

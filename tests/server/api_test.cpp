@@ -296,16 +296,22 @@ TEST_F(Api, CorsAnswersOnlyTheConfiguredOrigins) {
     StartServer(kChristmasNoon, {"--cors-origin", "http://127.0.0.1:8080"});
     const Answer allowed = Send("GET", "/v1/boards/level/top", "", "", {{"Origin", "http://127.0.0.1:8080"}});
     EXPECT_EQ(allowed.headers.find("Access-Control-Allow-Origin")->second, "http://127.0.0.1:8080");
+    // A body refused before it is read still carries them, so the page can read why.
+    const Answer tooLarge = Send("PUT", "/v1/players/me/name", std::string(5000, 'x'), "t",
+                                 {{"Origin", "http://127.0.0.1:8080"}});
+    EXPECT_EQ(tooLarge.status, 413);
+    EXPECT_EQ(tooLarge.headers.count("Access-Control-Allow-Origin"), 1u);
     const Answer other = Send("GET", "/v1/boards/level/top", "", "", {{"Origin", "http://evil.example"}});
     EXPECT_EQ(other.status, 200);
     EXPECT_EQ(other.headers.count("Access-Control-Allow-Origin"), 0u);
 
     const Answer preflight = Send("OPTIONS", "/v1/boards/level/scores", "", "",
                                   {{"Origin", "http://127.0.0.1:8080"}, {"Access-Control-Request-Method", "POST"},
-                                   {"Access-Control-Request-Headers", "authorization, content-type"}});
+                                   {"Access-Control-Request-Headers", "authorization, content-type, content-encoding"}});
     EXPECT_EQ(preflight.status, 204);
     EXPECT_EQ(preflight.headers.find("Access-Control-Allow-Origin")->second, "http://127.0.0.1:8080");
     EXPECT_NE(preflight.headers.find("Access-Control-Allow-Headers")->second.find("Authorization"), std::string::npos);
+    EXPECT_NE(preflight.headers.find("Access-Control-Allow-Headers")->second.find("Content-Encoding"), std::string::npos);
     EXPECT_NE(preflight.headers.find("Access-Control-Allow-Methods")->second.find("POST"), std::string::npos);
     const Answer refused = Send("OPTIONS", "/v1/boards/level/scores", "", "",
                                 {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "POST"}});

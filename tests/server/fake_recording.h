@@ -18,6 +18,7 @@ struct FakeRecording {
     // the verdict), "garbage" (no JSON), "hang", "spin" (CPU), "allocate" (memory), "slow" (1 s,
     // then the verdict).
     std::string act;
+    std::string reason;   // "refuse": the reason it gives ("made by another build" unless set)
     std::string pidFile;  // where it writes its pid, when set
     std::string padding;  // filler, to make it large
 
@@ -26,6 +27,7 @@ struct FakeRecording {
         out << "fake-recording 1\nday " << day << "\nplayer " << playerId << "\nattempt " << attempt << "\nseed "
             << seed << "\nscore " << dailyScore << "\n";
         if (!act.empty()) out << "act " << act << "\n";
+        if (!reason.empty()) out << "reason " << reason << "\n";
         if (!pidFile.empty()) out << "pidfile " << pidFile << "\n";
         if (!padding.empty()) out << "pad " << padding << "\n";
         return out.str();

@@ -45,7 +45,9 @@ int main() {
         return 0;
     }
     nlohmann::json verdict{{"ok", act != "refuse"},
-                           {"reason", act == "refuse" ? "made by another build" : ""},
+                           {"reason", act != "refuse"        ? ""
+                                      : fields["reason"].empty() ? "made by another build"
+                                                                 : fields["reason"]},
                            {"day", fields["day"]},
                            {"seed", std::strtoul(fields["seed"].c_str(), nullptr, 10)},
                            {"playerId", fields["player"]},

@@ -89,6 +89,16 @@ TEST_F(Replays, AnHonestDailyScoreIsTakenAndATamperedOneIsRefusedWithTheReason) 
         EXPECT_NE(answer.body.value("error", "").find(c.reason), std::string::npos)
             << c.what << ": " << answer.body.dump();
     }
+    // A replayer's long reason is cut, never in the middle of a character.
+    std::string longReason;
+    for (int i = 0; i < 300; ++i) longReason += "\xC3\xA9";  // é
+    const Answer cut = Claim(ada, 1240, with([&](auto& r) {
+        r.act = "refuse";
+        r.reason = longReason;
+    }));
+    ExpectError(cut, 422);
+    EXPECT_LT(cut.body.value("error", "").size(), 240u);
+
     const Answer none = SubmitBody(ada, kBoard, json{{"score", 1240}});
     ExpectError(none, 422);
     EXPECT_EQ(none.body["error"], "a daily score needs its recording");
