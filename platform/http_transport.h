@@ -16,6 +16,8 @@ struct HttpRequest {
     std::string path;    // "/v1/health", with its query
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;    // JSON, or empty
+    // Send the body gzip-compressed, with "Content-Encoding: gzip" (the transport compresses it).
+    bool gzipBody = false;
 };
 
 struct HttpResponse {

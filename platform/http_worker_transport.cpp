@@ -1,10 +1,12 @@
 #include "platform/http_worker_transport.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace mt {
 namespace {
@@ -13,6 +15,22 @@ std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return text;
+}
+
+// The text as a gzip member (zlib's deflate with the gzip wrapper); nothing when zlib fails.
+std::optional<std::string> Gzip(const std::string& text) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+    std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (result != Z_STREAM_END) return std::nullopt;
+    return out;
 }
 
 }  // namespace
@@ -68,8 +86,15 @@ void HttpWorkerTransport::Work() {
             job = std::move(requests_.front());
             requests_.pop_front();
         }
-        const HttpRequest& request = job.first;
+        HttpRequest& request = job.first;
         HttpResponse response;
+        if (request.gzipBody && !request.body.empty()) {
+            // Sent plain when it cannot be packed: the server takes both.
+            if (auto packed = Gzip(request.body)) {
+                request.body = std::move(*packed);
+                request.headers.emplace_back("Content-Encoding", "gzip");
+            }
+        }
         std::unique_ptr<httplib::Client>& client = clients[request.origin];
         if (!client) {
             client = std::make_unique<httplib::Client>(request.origin);

@@ -99,7 +99,9 @@ void OnlineLeaderboardService::ReportScore(long long score, const std::string& l
         Log("Leaderboard outbox for " + origin_ + " is full; its oldest score stays on this device only.");
         outbox_.erase(outbox_.begin());
     }
-    outbox_.push_back(OutboxEntry{board, score, clock_.NowUtcMillis(), nextSerial_++});
+    std::string recording;
+    if (recordingSource_ && board.rfind("daily-", 0) == 0) recording = recordingSource_(leaderboardId, score);
+    outbox_.push_back(OutboxEntry{board, score, clock_.NowUtcMillis(), nextSerial_++, std::move(recording)});
     SaveOutbox();  // before anything is sent
     Pump();
 }
@@ -123,6 +125,11 @@ std::vector<ScoreEntry> OnlineLeaderboardService::BestScores(const std::string& 
 const GlobalBoard* OnlineLeaderboardService::GlobalScores(const std::string& leaderboardId) const {
     auto it = views_.find(leaderboardId);
     return it == views_.end() ? nullptr : &it->second;
+}
+
+const std::string& OnlineLeaderboardService::PlayerId() const {
+    static const std::string kNone;
+    return player_ ? player_->id : kNone;
 }
 
 const std::string& OnlineLeaderboardService::PlayerName() const {
@@ -247,10 +254,17 @@ void OnlineLeaderboardService::SendName() {
 
 void OnlineLeaderboardService::SendReport() {
     isBusy_ = true;
-    const OutboxEntry entry = outbox_.front();
+    const OutboxEntry& front = outbox_.front();
+    // What the answer needs of it: the recording stays in the outbox only.
+    const OutboxEntry entry{front.board, front.score, front.madeAtUtcMillis, front.serial, {}};
+    json::Writer body;
+    body.BeginObject().Key("score").Number(front.score);
+    if (!front.recording.empty()) body.Key("recording").Text(front.recording);
+    HttpRequest request = Request("POST", "/v1/boards/" + front.board + "/scores", body.EndObject().Output(), true);
+    request.gzipBody = !front.recording.empty();
     std::weak_ptr<bool> alive = isAlive_;
     transport_.Send(
-        Request("POST", "/v1/boards/" + entry.board + "/scores", json::Writer().BeginObject().Key("score").Number(entry.score).EndObject().Output(), true),
+        std::move(request),
         [this, alive, entry](const HttpResponse& r) {
             if (alive.expired()) return;
             isBusy_ = false;
@@ -342,7 +356,8 @@ void OnlineLeaderboardService::LoadState() {
             const std::string board = Text(e, "board");
             const auto score = WholeNumber(e, "score");
             if (board.empty() || !score) continue;
-            outbox_.push_back(OutboxEntry{board, *score, WholeNumber(e, "made").value_or(0), nextSerial_++});
+            outbox_.push_back(OutboxEntry{board, *score, WholeNumber(e, "made").value_or(0), nextSerial_++,
+                                          json::String(e, "recording").value_or("")});
         }
     }
 }
@@ -356,7 +371,9 @@ void OnlineLeaderboardService::SaveOutbox() {
     w.BeginArray();
     for (const OutboxEntry& e : outbox_) {
         w.BeginObject().Key("board").Text(e.board).Key("made").Number(e.madeAtUtcMillis);
-        w.Key("score").Number(e.score).EndObject();
+        w.Key("score").Number(e.score);
+        if (!e.recording.empty()) w.Key("recording").Text(e.recording);
+        w.EndObject();
     }
     store_.Set(Key("outbox"), w.EndArray().Output());
 }

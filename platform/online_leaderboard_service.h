@@ -17,6 +17,10 @@
 //     server does not know the player any more: a new player is asked for and the report waits.
 //     One request to the outbox at a time, oldest report first; a killed process loses nothing.
 //     The outbox keeps at most kLongestOutbox reports; beyond that the oldest goes (logged).
+//   - A daily board's report carries the recording of the attempt that made it (from the
+//     recording source, asked when the report is made and kept with it in the outbox), so the
+//     server can replay it; its body goes gzip-compressed. A report queued offline keeps its
+//     recording until it is sent.
 //   - ShowLeaderboard also asks for the board's top ten and the rows around the player's own.
 // Everything is keyed by the server's origin, so a token goes to no other server. The id and
 // the token are never logged.
@@ -26,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -73,15 +78,24 @@ public:
     // due.
     void Tick();
 
+    // The recording of the attempt that just reported `score` to `leaderboardId`, as text; ""
+    // when there is none. Asked for each report to a daily board, when it is made.
+    using RecordingSource = std::function<std::string(std::string_view leaderboardId, long long score)>;
+    void SetRecordingSource(RecordingSource source) { recordingSource_ = std::move(source); }
+
     // The reports not yet accepted, oldest first (board and score).
     struct OutboxEntry {
         std::string board;
         long long score = 0;
         std::int64_t madeAtUtcMillis = 0;
         std::uint64_t serial = 0;  // this run's own number for it
+        std::string recording;     // a daily board's: the attempt's recording ("" when none)
     };
     const std::vector<OutboxEntry>& Outbox() const { return outbox_; }
     bool HasPlayer() const { return player_.has_value(); }
+    // The server's id of the player ("" until it has given one): the game seeds its attempts with
+    // it, so the server can derive their seeds again. Never logged.
+    const std::string& PlayerId() const;
     const std::string& PlayerName() const;
     // When the next try of a failed request is due (0: nothing is waiting).
     std::int64_t NextTryAtUtcMillis() const { return nextTryAt_; }
@@ -124,6 +138,7 @@ private:
     HttpTransport& transport_;
     const Clock& clock_;
     OnlineLeaderboardOptions options_;
+    RecordingSource recordingSource_;
     std::string origin_;
     std::string basePath_;  // the server address's path, without a trailing slash
     std::optional<Player> player_;

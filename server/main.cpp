@@ -2,12 +2,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <thread>
 
+#include "server/attempt_seeds.h"
 #include "server/leaderboard_server.h"
 #include "server/players.h"
 
@@ -18,7 +22,25 @@ using namespace mt::server;
 constexpr const char* kUsage =
     "usage: merge-trails-server [--listen HOST:PORT] (--redis HOST:PORT | --sentinel HOST:PORT... "
     "[--master-name NAME])\n"
-    "       [--cors-origin ORIGIN]... [--now ISO8601] [--pid-file FILE] [--replica-wait-ms MS]\n";
+    "       [--cors-origin ORIGIN]... [--now ISO8601] [--pid-file FILE] [--replica-wait-ms MS]\n"
+    "       [--replayer PATH] [--replay-timeout-ms MS] [--replay-cpu-seconds S] [--replay-memory-mb MB]\n"
+    "       [--replays N] [--replay-top N]\n";
+
+// The replayer's default place: beside this executable.
+std::string BesideThisProgram(const std::string& name) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return name;
+    return (self.parent_path() / name).string();
+}
+
+// A whole number from `low` to `high`, or nothing.
+std::optional<long long> WholeNumber(const std::string& text, long long low, long long high) {
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    return value;
+}
 
 int Usage(const std::string& problem) {
     std::cerr << "merge-trails-server: " << problem << "\n" << kUsage;
@@ -30,6 +52,7 @@ int Usage(const std::string& problem) {
 int main(int argc, char** argv) {
     RedisConfig redisConfig;
     ServerOptions options;
+    options.replayer = BesideThisProgram("merge-trails-replay");
     RedisAddress listen{"127.0.0.1", 8787};
     std::string pidFile;
     for (int i = 1; i < argc; ++i) {
@@ -72,6 +95,28 @@ int main(int argc, char** argv) {
             } catch (...) {
                 return Usage("--replica-wait-ms takes milliseconds");
             }
+        } else if (flag == "--replayer") {
+            options.replayer = value;
+        } else if (flag == "--replay-timeout-ms") {
+            const auto ms = WholeNumber(value, 1, 600'000);
+            if (!ms) return Usage("--replay-timeout-ms takes milliseconds, 1 to 600000");
+            options.replayLimits.timeout = std::chrono::milliseconds(*ms);
+        } else if (flag == "--replay-cpu-seconds") {
+            const auto seconds = WholeNumber(value, 1, 600);
+            if (!seconds) return Usage("--replay-cpu-seconds takes seconds, 1 to 600");
+            options.replayLimits.cpuSeconds = static_cast<int>(*seconds);
+        } else if (flag == "--replay-memory-mb") {
+            const auto mb = WholeNumber(value, 16, 65'536);
+            if (!mb) return Usage("--replay-memory-mb takes megabytes, 16 to 65536");
+            options.replayLimits.memoryBytes = static_cast<std::uint64_t>(*mb) << 20;
+        } else if (flag == "--replay-top") {
+            const auto places = WholeNumber(value, 0, 1'000'000'000);
+            if (!places) return Usage("--replay-top takes a count of places, 0 or more");
+            options.checkedPlaces = *places;
+        } else if (flag == "--replays") {
+            const auto count = WholeNumber(value, 1, 256);
+            if (!count) return Usage("--replays takes a count, 1 to 256");
+            options.replaysAtOnce = static_cast<int>(*count);
         } else {
             return Usage("unknown flag " + flag);
         }
@@ -112,6 +157,14 @@ int main(int argc, char** argv) {
     }
     std::printf("http://%s:%d\n", listen.host.c_str(), port);
     std::fflush(stdout);
+    // After the address, which is the first line of the output.
+    if (access(options.replayer.c_str(), X_OK) != 0) {
+        std::cerr << "merge-trails-server: no replayer at " << options.replayer
+                  << ": daily scores that need their recording checked are answered 503\n";
+    }
+    if (!HasReplayCore()) {
+        std::cerr << "merge-trails-server: built without the game's replay core: attempt seeds are a stand-in\n";
+    }
 
     std::thread stopper([&] {
         int signal = 0;

@@ -42,27 +42,51 @@ redis.call('HSET', 'mt:player:' .. id, 'name', ARGV[2])
 return ARGV[2]
 )lua";
 
-// KEYS: auth, board, at. ARGV: now, value, deadline, rate limit, rate window (ms).
-// {'unauthorized'} | {'rate', ms to wait} | {'ok', best value, rank from 0, total}.
-inline const std::string kSubmit = kExpireHelper + R"lua(
+// Counts a submission against the player's rate limit: nil when it may go ahead, else the ms
+// to wait. ARGV[1] is the server's now.
+inline const std::string kRateHelper = R"lua(
+local function over_rate(id, limit, window)
+  local now = tonumber(ARGV[1])
+  local rate = 'mt:rate:' .. id
+  redis.call('ZREMRANGEBYSCORE', rate, '-inf', string.format('%d', now - window))
+  local sent = redis.call('ZCARD', rate)
+  if sent >= limit then
+    local oldest = redis.call('ZRANGE', rate, 0, 0, 'WITHSCORES')
+    return string.format('%d', tonumber(oldest[2]) + window - now)
+  end
+  redis.call('ZADD', rate, ARGV[1], ARGV[1] .. ':' .. sent)
+  redis.call('PEXPIRE', rate, window)
+  return nil
+end
+)lua";
+
+// KEYS: auth, board, at. ARGV: now, value, deadline, rate limit (0: counted already by kEnter),
+// rate window (ms). {'unauthorized'} | {'rate', ms to wait} | {'ok', best value, rank from 0, total}.
+inline const std::string kSubmit = kExpireHelper + kRateHelper + R"lua(
 local id = redis.call('GET', KEYS[1])
 if not id then return {'unauthorized'} end
-local now = tonumber(ARGV[1])
-local limit, window = tonumber(ARGV[4]), tonumber(ARGV[5])
-local rate = 'mt:rate:' .. id
-redis.call('ZREMRANGEBYSCORE', rate, '-inf', string.format('%d', now - window))
-local sent = redis.call('ZCARD', rate)
-if sent >= limit then
-  local oldest = redis.call('ZRANGE', rate, 0, 0, 'WITHSCORES')
-  return {'rate', string.format('%d', tonumber(oldest[2]) + window - now)}
+local limit = tonumber(ARGV[4])
+if limit > 0 then
+  local wait = over_rate(id, limit, tonumber(ARGV[5]))
+  if wait then return {'rate', wait} end
 end
-redis.call('ZADD', rate, ARGV[1], ARGV[1] .. ':' .. sent)
-redis.call('PEXPIRE', rate, window)
 if redis.call('ZADD', KEYS[2], 'GT', 'CH', ARGV[2], id) == 1 then
   redis.call('HSET', KEYS[3], id, ARGV[1])
 end
 expire_board(KEYS[2], KEYS[3], tonumber(ARGV[3]))
 return {'ok', redis.call('ZSCORE', KEYS[2], id), redis.call('ZREVRANK', KEYS[2], id), redis.call('ZCARD', KEYS[2])}
+)lua";
+
+// Before a daily score is replayed: who sends it, whether the rate limit lets it through (it
+// counts here, and kSubmit then skips the count), and how many scores sit above it.
+// KEYS: auth, board. ARGV: now, value, rate limit, rate window (ms).
+// {'unauthorized'} | {'rate', ms to wait} | {'ok', player id, players above the value}.
+inline const std::string kEnter = kRateHelper + R"lua(
+local id = redis.call('GET', KEYS[1])
+if not id then return {'unauthorized'} end
+local wait = over_rate(id, tonumber(ARGV[3]), tonumber(ARGV[4]))
+if wait then return {'rate', wait} end
+return {'ok', id, redis.call('ZCOUNT', KEYS[2], '(' .. ARGV[2], '+inf')}
 )lua";
 
 // KEYS: board, at. ARGV: now, deadline, limit. {total, rows...} (a row: id, value, at, name).

@@ -36,9 +36,10 @@ ensure_packages() {
 # What building the game and its tests needs.
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
                 libbenchmark-dev libsqlite3-dev nlohmann-json3-dev libcairo2-dev
-                libfontconfig-dev fonts-dejavu-core libsdl2-dev libsdl2-mixer-dev)
+                libfontconfig-dev fonts-dejavu-core libsdl2-dev libsdl2-mixer-dev zlib1g-dev)
 # What the leaderboard server (server/), its tests and ./play --server need.
-SERVER_PACKAGES=(libcpp-httplib-dev libhiredis-dev libsodium-dev nlohmann-json3-dev redis-server redis-sentinel)
+SERVER_PACKAGES=(libcpp-httplib-dev libhiredis-dev libsodium-dev nlohmann-json3-dev zlib1g-dev redis-server
+                 redis-sentinel)
 # What the desktop check under a virtual screen needs.
 XVFB_PACKAGES=(xvfb xauth)
 # What the WebAssembly build of the core needs.

@@ -35,6 +35,8 @@ void WebFetchTransport::Send(HttpRequest request, Done done) {
     // Headers one a line, "name: value" (a request's own headers never hold a line break).
     std::string headers;
     for (const auto& [name, value] : request.headers) headers += name + ": " + value + "\n";
+    // The page packs the body itself (CompressionStream) when it sees this header.
+    if (request.gzipBody && !request.body.empty()) headers += "Content-Encoding: gzip\n";
     const std::string url = request.origin + request.path;
     mt_web_fetch(id, request.method.c_str(), url.c_str(), headers.c_str(), request.body.c_str());
 }

@@ -480,9 +480,18 @@ mergeInto(LibraryManager.library, {
     };
     var init = {method: method, headers: headers, mode: 'cors', credentials: 'omit', cache: 'no-store',
                 redirect: 'error'};
-    if (body.length > 0) init.body = body;
+    // A daily score's body goes packed (the page's own gzip); without CompressionStream, plain.
+    var packed = body.length > 0 && headers['Content-Encoding'] === 'gzip';
+    if (packed && typeof CompressionStream !== 'function') {
+      delete headers['Content-Encoding'];
+      packed = false;
+    }
     try {
-      fetch(url, init).then(function(res) {
+      (packed ? new Response(new Blob([body]).stream().pipeThrough(new CompressionStream('gzip'))).arrayBuffer()
+              : Promise.resolve(body)).then(function(sent) {
+        if (body.length > 0) init.body = sent;
+        return fetch(url, init);
+      }).then(function(res) {
         var lines = '';
         res.headers.forEach(function(value, name) { lines += name.toLowerCase() + ': ' + value + '\n'; });
         return res.text().then(function(text) { done(res.status, lines, text, ''); });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/json_support.h"
 #include "platform/local_leaderboard_service.h"
 #include "platform/manual_clock.h"
 #include "platform/memory_score_book.h"
@@ -170,6 +171,39 @@ TEST(OnlineLeaderboards, ADownServerIsTriedAgainWithLongerWaitsAndGetsEveryScore
     EXPECT_TRUE(d.online->Outbox().empty());
     EXPECT_EQ(d.online->NextTryAtUtcMillis(), 0);
     EXPECT_NE(d.log.back().find("answers again"), std::string::npos);
+}
+
+TEST(OnlineLeaderboards, ADailyReportCarriesItsAttemptsRecordingPackedAndKeepsItOfflineAcrossALaunch) {
+    Device d;
+    std::vector<std::pair<std::string, long long>> asked;
+    const std::string recording = "mt-recording 1\nseed 42 \"quoted\"\n\ttap 1 2\n";
+    d.online->SetRecordingSource([&](std::string_view id, long long score) {
+        asked.emplace_back(std::string(id), score);
+        return recording;
+    });
+    d.online->SignIn(nullptr);
+    d.online->ReportScore(12, "lb.level", nullptr);
+    d.online->ReportScore(1240, "lb.daily_3", nullptr);
+    d.online->ReportScore(5, "lb.other", nullptr);
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, long long>>{{"lb.daily_3", 1240}}));
+    d.server.Answer(0);  // no server: the reports wait
+
+    // The next launch has no recorder of that attempt: the outbox kept the recording.
+    d.Launch();
+    d.online->SetRecordingSource([&](std::string_view, long long) { return std::string("another attempt"); });
+    d.online->SignIn(nullptr);
+    d.server.Answer(201, kPlayer);
+    const HttpRequest level = d.server.Answer(200, kAccepted);
+    EXPECT_EQ(level.body, R"({"score":12})");
+    EXPECT_FALSE(level.gzipBody);
+    const HttpRequest daily = d.server.Answer(200, kAccepted);
+    EXPECT_EQ(daily.path, "/v1/boards/daily-2026-12-22/scores");
+    EXPECT_TRUE(daily.gzipBody);
+    const json::Value body = json::Parse(daily.body);
+    EXPECT_EQ(json::WholeNumber(body, "score"), 1240);
+    EXPECT_EQ(json::Text(body, "recording"), recording);
+    EXPECT_TRUE(d.online->Outbox().empty());
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST(OnlineLeaderboards, AKilledProcessLosesNoReportAndSendsNoneTwice) {

@@ -7,92 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "tests/server/server_processes.h"
+#include "tests/server/api_fixture.h"
 
 namespace mt::server::testing {
 namespace {
 
 using json = nlohmann::json;
-
-// The server's clock in most cases: the challenge day of 25 December 2026 is open.
-constexpr const char* kChristmasNoon = "2026-12-25T12:00:00Z";
-
-struct Answer {
-    int status = 0;
-    json body;
-    httplib::Headers headers;
-};
-
-class Api : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new TempDir();
-        redis = new RedisNode(FreePort(), dir->Path() / "redis");
-        redis->Start();
-    }
-    static void TearDownTestSuite() {
-        delete redis;  // kills it by its pid
-        delete dir;
-        redis = nullptr;
-        dir = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(RedisCall(redis->port, {"FLUSHALL"}));
-        StartServer(kChristmasNoon);
-    }
-    void TearDown() override { server.Stop(); }
-
-    void StartServer(const std::string& now, std::vector<std::string> extra = {}) {
-        server.Stop();
-        std::vector<std::string> flags{"--redis", "127.0.0.1:" + std::to_string(redis->port), "--now", now};
-        flags.insert(flags.end(), extra.begin(), extra.end());
-        server.Start(dir->Path(), flags);
-    }
-
-    Answer Send(const std::string& method, const std::string& path, const std::string& body = "",
-                const std::string& token = "", httplib::Headers headers = {}) {
-        httplib::Client client("127.0.0.1", server.port);
-        client.set_read_timeout(10, 0);
-        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-        httplib::Result result = method == "POST"  ? client.Post(path.c_str(), headers, body, "application/json")
-                                 : method == "PUT"   ? client.Put(path.c_str(), headers, body, "application/json")
-                                 : method == "OPTIONS" ? client.Options(path.c_str(), headers)
-                                                       : client.Get(path.c_str(), headers);
-        if (!result) return {};
-        Answer answer{result->status, json::parse(result->body, nullptr, false), result->headers};
-        return answer;
-    }
-
-    struct Player {
-        std::string id, token, name;
-    };
-    Player NewPlayer(const std::string& name = "") {
-        const Answer created = Send("POST", "/v1/players");
-        EXPECT_EQ(created.status, 201);
-        Player player{created.body.value("id", ""), created.body.value("token", ""), created.body.value("name", "")};
-        if (!name.empty()) {
-            EXPECT_EQ(Send("PUT", "/v1/players/me/name", json{{"name", name}}.dump(), player.token).status, 200);
-            player.name = name;
-        }
-        return player;
-    }
-    Answer Submit(const Player& player, const std::string& board, std::int64_t score) {
-        return Send("POST", "/v1/boards/" + board + "/scores", json{{"score", score}}.dump(), player.token);
-    }
-
-    static void ExpectError(const Answer& answer, int status) {
-        EXPECT_EQ(answer.status, status);
-        ASSERT_TRUE(answer.body.is_object());
-        EXPECT_TRUE(answer.body.contains("error") && answer.body["error"].is_string()) << answer.body.dump();
-    }
-
-    static TempDir* dir;
-    static RedisNode* redis;
-    ServerNode server;
-};
-
-TempDir* Api::dir = nullptr;
-RedisNode* Api::redis = nullptr;
 
 TEST_F(Api, HealthAndAnonymousPlayersWhoseTokensAreKeptOnlyAsHashes) {
     EXPECT_EQ(Send("GET", "/v1/health").status, 200);
@@ -175,7 +95,8 @@ TEST_F(Api, EveryBadSubmissionIsRefusedWithItsStatus) {
         {"daily-2019-12-31", R"({"score": 5})", 400},  // before the first challenge day
         {"daily-2026-12-26", R"({"score": 5})", 400},  // begins tomorrow at 07:00
         {"daily-2026-12-24", R"({"score": 5})", 409},  // ended at 07:00 today
-        {"daily-2026-12-25", R"({"score": 1000000000})", 200},
+        {"daily-2026-12-25", R"({"score": 1000000000})", 422},  // no recording
+        {"daily-2026-12-25", R"({"score": 5, "recording": 5})", 400},
         {"level", R"({"score": 0})", 200},
         {"level", R"({"score": 7.0})", 200},
     };
@@ -375,16 +296,22 @@ TEST_F(Api, CorsAnswersOnlyTheConfiguredOrigins) {
     StartServer(kChristmasNoon, {"--cors-origin", "http://127.0.0.1:8080"});
     const Answer allowed = Send("GET", "/v1/boards/level/top", "", "", {{"Origin", "http://127.0.0.1:8080"}});
     EXPECT_EQ(allowed.headers.find("Access-Control-Allow-Origin")->second, "http://127.0.0.1:8080");
+    // A body refused before it is read still carries them, so the page can read why.
+    const Answer tooLarge = Send("PUT", "/v1/players/me/name", std::string(5000, 'x'), "t",
+                                 {{"Origin", "http://127.0.0.1:8080"}});
+    EXPECT_EQ(tooLarge.status, 413);
+    EXPECT_EQ(tooLarge.headers.count("Access-Control-Allow-Origin"), 1u);
     const Answer other = Send("GET", "/v1/boards/level/top", "", "", {{"Origin", "http://evil.example"}});
     EXPECT_EQ(other.status, 200);
     EXPECT_EQ(other.headers.count("Access-Control-Allow-Origin"), 0u);
 
     const Answer preflight = Send("OPTIONS", "/v1/boards/level/scores", "", "",
                                   {{"Origin", "http://127.0.0.1:8080"}, {"Access-Control-Request-Method", "POST"},
-                                   {"Access-Control-Request-Headers", "authorization, content-type"}});
+                                   {"Access-Control-Request-Headers", "authorization, content-type, content-encoding"}});
     EXPECT_EQ(preflight.status, 204);
     EXPECT_EQ(preflight.headers.find("Access-Control-Allow-Origin")->second, "http://127.0.0.1:8080");
     EXPECT_NE(preflight.headers.find("Access-Control-Allow-Headers")->second.find("Authorization"), std::string::npos);
+    EXPECT_NE(preflight.headers.find("Access-Control-Allow-Headers")->second.find("Content-Encoding"), std::string::npos);
     EXPECT_NE(preflight.headers.find("Access-Control-Allow-Methods")->second.find("POST"), std::string::npos);
     const Answer refused = Send("OPTIONS", "/v1/boards/level/scores", "", "",
                                 {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "POST"}});

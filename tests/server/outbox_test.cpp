@@ -1,11 +1,14 @@
 // The game's outbox against the real leaderboard server: scores made while nothing listens at
 // the server's address wait on the device, arrive once redis-server and merge-trails-server are
-// up there, each exactly once, and a game killed after they arrived sends none of them again.
+// up there, each exactly once (a daily one with its attempt's recording, replayed there), and a
+// game killed after they arrived sends none of them again. And what a daily report looks like
+// on the wire: gzip, with the recording inside.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -18,6 +21,8 @@
 #include "platform/online_leaderboard_service.h"
 #include "platform/string_store.h"
 #include "platform/utc_time.h"
+#include "server/attempt_seeds.h"
+#include "tests/server/fake_recording.h"
 #include "tests/server/server_processes.h"
 
 namespace mt::server::testing {
@@ -27,6 +32,7 @@ using json = nlohmann::json;
 
 constexpr const char* kMorning = "2026-12-22T08:00:00Z";
 constexpr const char* kDailyBoard = "daily-2026-12-22";
+constexpr const char* kDay = "2026-12-22";
 
 // One launch of the game's leaderboards: the device's boards, HTTP on the worker thread, and the
 // online service on a clock the test moves (so a retry is due when the test says).
@@ -37,6 +43,16 @@ struct Launch {
         o.playerName = "Ada";
         o.boardName = [](const std::string& id) { return id == "level" ? std::string("level") : std::string(kDailyBoard); };
         online.emplace(local, strings, transport, clock, std::move(o));
+        // The attempt's recording, as the game's recorder would give it: of the player the
+        // server knows.
+        online->SetRecordingSource([this](std::string_view, long long score) {
+            FakeRecording recording;
+            recording.day = kDay;
+            recording.playerId = online->PlayerId();
+            recording.seed = ExpectedAttemptSeed(recording.day, recording.playerId, recording.attempt);
+            recording.dailyScore = score;
+            return recording.Text();
+        });
     }
     ~Launch() { online.reset(); }
 
@@ -99,6 +115,17 @@ TEST(OutboxAgainstTheServer, ScoresMadeWhileItIsDownArriveOnceAndAreNotSentAgain
     MemoryStringStore strings;
     RedisNode redis(FreePort(), dir.Path() / "redis");
     ServerNode server;
+    redis.Start();
+    const std::vector<std::string> flags{"--listen", "127.0.0.1:" + std::to_string(port), "--redis",
+                                         "127.0.0.1:" + std::to_string(redis.port), "--now", kMorning};
+    {
+        // Signed up once, so that the attempts played offline are of a player the server knows.
+        Launch game(url, strings);
+        server.Start(dir.Path(), flags);
+        game.online->SignIn(nullptr);
+        ASSERT_TRUE(game.TickUntil([&] { return game.online->HasPlayer(); }));
+        server.Stop();
+    }
     {
         Launch game(url, strings);
         game.online->SignIn(nullptr);
@@ -107,12 +134,9 @@ TEST(OutboxAgainstTheServer, ScoresMadeWhileItIsDownArriveOnceAndAreNotSentAgain
         game.online->ReportScore(1240, "daily", nullptr);
         ASSERT_TRUE(game.Settle());
         EXPECT_EQ(game.online->Outbox().size(), 3u);
-        EXPECT_FALSE(game.online->HasPlayer());
         EXPECT_GT(game.online->NextTryAtUtcMillis(), 0);
 
-        redis.Start();
-        server.Start(dir.Path(), {"--listen", "127.0.0.1:" + std::to_string(port), "--redis",
-                                  "127.0.0.1:" + std::to_string(redis.port), "--now", kMorning});
+        server.Start(dir.Path(), flags);
         ASSERT_EQ(server.url, url);
         ASSERT_TRUE(game.TickUntil([&] { return game.online->Outbox().empty(); }))
             << game.online->Outbox().size() << " scores still unsent";
@@ -147,6 +171,57 @@ TEST(OutboxAgainstTheServer, ScoresMadeWhileItIsDownArriveOnceAndAreNotSentAgain
     EXPECT_EQ(after["total"], 1);
     EXPECT_EQ(after["entries"][0]["score"], 14);
     EXPECT_EQ(Top(port, kDailyBoard)["total"], 1);
+}
+
+TEST(OutboxOnTheWire, ADailyReportGoesGzipWithItsRecordingAndALevelOneGoesPlain) {
+    struct Seen {
+        std::string path, encoding;
+        std::size_t received = 0;
+        std::string body;  // as cpp-httplib unpacked it
+    };
+    std::mutex mutex;
+    std::vector<Seen> seen;
+    httplib::Server fake;
+    fake.Post("/v1/players", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 201;
+        res.set_content(R"({"id":"p-1","token":"t-1","name":"Rover"})", "application/json");
+    });
+    fake.Post(R"(/v1/boards/([^/]+)/scores)", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        seen.push_back({req.path, req.get_header_value("Content-Encoding"),
+                        static_cast<std::size_t>(std::stoul(req.get_header_value("Content-Length"))), req.body});
+        res.set_content(R"({"best":1,"rank":1,"total":1})", "application/json");
+    });
+    const int port = fake.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread listening([&] { fake.listen_after_bind(); });
+    MemoryStringStore strings;
+    {
+        Launch game("http://127.0.0.1:" + std::to_string(port), strings);
+        game.online->SignIn(nullptr);
+        ASSERT_TRUE(game.TickUntil([&] { return game.online->HasPlayer(); }));
+        game.online->ReportScore(13, "level", nullptr);
+        game.online->ReportScore(1240, "daily", nullptr);
+        EXPECT_TRUE(game.TickUntil([&] { return game.online->Outbox().empty(); }));
+    }
+    fake.stop();
+    listening.join();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].path, "/v1/boards/level/scores");
+    EXPECT_EQ(seen[0].encoding, "");
+    EXPECT_EQ(seen[0].body, R"({"score":13})");
+    EXPECT_EQ(seen[1].path, std::string("/v1/boards/") + kDailyBoard + "/scores");
+    EXPECT_EQ(seen[1].encoding, "gzip");
+    EXPECT_LT(seen[1].received, seen[1].body.size());
+    const json body = json::parse(seen[1].body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << seen[1].body;
+    EXPECT_EQ(body["score"], 1240);
+    FakeRecording recording;
+    recording.day = kDay;
+    recording.playerId = "p-1";
+    recording.seed = ExpectedAttemptSeed(kDay, "p-1", 1);
+    recording.dailyScore = 1240;
+    EXPECT_EQ(body["recording"], recording.Text());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -212,6 +213,10 @@ void ServerNode::Start(const std::filesystem::path& dir, const std::vector<std::
     static int count = 0;
     log = dir / ("server-" + std::to_string(++count) + ".log");
     std::vector<std::string> argv{MT_SERVER_EXE, "--listen", "127.0.0.1:0"};
+    // The tests' own replayer, unless a test names another.
+    if (std::find(flags.begin(), flags.end(), "--replayer") == flags.end()) {
+        argv.insert(argv.end(), {"--replayer", FakeReplayerPath()});
+    }
     argv.insert(argv.end(), flags.begin(), flags.end());
     process = std::make_unique<ChildProcess>(argv, log);
     const auto line = FirstLine(log, std::chrono::seconds(20));
@@ -220,6 +225,8 @@ void ServerNode::Start(const std::filesystem::path& dir, const std::vector<std::
     url = *line;
     port = std::stoi(line->substr(prefix.size()));
 }
+
+std::string FakeReplayerPath() { return MT_FAKE_REPLAYER_EXE; }
 
 void ServerNode::Stop() {
     if (process) process->Stop(SIGTERM);

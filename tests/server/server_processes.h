@@ -73,6 +73,10 @@ struct SentinelNode {
     void Start(const std::filesystem::path& dir, int primaryPort, const std::string& masterName);
 };
 
+// The tests' stand-in replayer (fake_replayer.cpp), which every ServerNode gets unless its flags
+// name another.
+std::string FakeReplayerPath();
+
 struct ServerNode {
     std::string url;  // "http://127.0.0.1:PORT"
     int port = 0;
