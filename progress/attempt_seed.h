@@ -7,6 +7,9 @@
 
 namespace mt {
 
+// A device's own player id, before the game has an online one, starts with this.
+inline constexpr std::string_view kLocalPlayerPrefix = "local-";
+
 // The seed of an attempt's random source. dayOrLevel: "YYYY-MM-DD" for a daily challenge's day,
 // "level-N" for level N. The same on every platform (a fixed hash, no std::hash).
 std::uint32_t AttemptSeed(std::string_view dayOrLevel, std::string_view playerId, std::uint32_t attempt);

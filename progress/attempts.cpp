@@ -32,7 +32,7 @@ int NameCode(const std::string& name) {
 
 std::string LocalId(std::uint32_t n) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string text = "local-";
+    std::string text(kLocalPlayerPrefix);
     for (int shift = 28; shift >= 0; shift -= 4) text += kHex[(n >> shift) & 0xFu];
     return text;
 }

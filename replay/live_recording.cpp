@@ -98,6 +98,7 @@ void LiveRecording::Tick(double seconds) {
     // The frame sees touches in the picture's pixels; the front end sets its own size again
     // before it draws.
     engine_.MainCamera().SetScreenSize(kPictureWidth, kPictureHeight);
+    Each([&](Recorder& r) { r.FrameBegins(dt); });
     engine_.Tick(dt);
     Each([&](Recorder& r) { r.Frame(dt); });
 }

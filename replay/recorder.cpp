@@ -142,6 +142,7 @@ void Recorder::Player(const std::string& playerId) {
 void Recorder::Now(std::int64_t utcMillis) { Event("now " + FormatIsoUtc(utcMillis)); }
 
 void Recorder::Frame(double dt) {
+    frameUnderWay_.reset();
     ++frameCount_;
     seconds_ += dt;
     if (dt == kFrame) {
@@ -170,8 +171,14 @@ void Recorder::Attempt(Attempts::Board board, const AttemptState& a, bool isInPl
 
 std::string Recorder::Text() const {
     std::string text = header_ + "\n" + attempt_ + "\n" + body_;
-    if (pendingFrames_ > 0) text += "frames " + std::to_string(pendingFrames_) + "\n";
-    return text;
+    long long frames = pendingFrames_;
+    std::string underWay;
+    if (frameUnderWay_ && *frameUnderWay_ == kFrame) ++frames;
+    if (frameUnderWay_ && *frameUnderWay_ != kFrame) {
+        underWay = "dt " + Decimal(static_cast<long long>(std::nearbyint(*frameUnderWay_ * 1000.0)), 3) + "\n";
+    }
+    if (frames > 0) text += "frames " + std::to_string(frames) + "\n";
+    return text + underWay;
 }
 
 }  // namespace mt

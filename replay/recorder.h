@@ -74,6 +74,9 @@ public:
     // A frame has run with everything recorded since the previous one. Its time is 1/60 s or
     // whole milliseconds (others are written to the nearest millisecond).
     void Frame(double dt);
+    // A frame of `dt` is being played: the recording as it stands before the frame ends (taken by
+    // a report made inside it) includes that frame, so a replay reaches the report too.
+    void FrameBegins(double dt) { frameUnderWay_ = dt; }
     // The attempt the recording is for: the last daily attempt that was in play, else the last
     // level attempt that was, else the last to begin; with SetDailyOnly the last daily one.
     void Attempt(Attempts::Board board, const AttemptState& attempt, bool isInPlay);
@@ -93,6 +96,7 @@ private:
     int attemptRank_ = 0;  // 3: a daily in play, 2: a level in play, 1: any
     std::string body_;
     long long pendingFrames_ = 0;
+    std::optional<double> frameUnderWay_;
     long long frameCount_ = 0;
     double seconds_ = 0;
     bool hasLaunched_ = false;

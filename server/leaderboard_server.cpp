@@ -6,6 +6,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "progress/attempt_seed.h"
 #include "server/attempt_seeds.h"
 #include "server/boards.h"
 #include "server/players.h"
@@ -364,7 +365,11 @@ bool LeaderboardServer::Verify(const Board& board, const std::string& playerId, 
         return refuse(v.day.empty() ? "the recording is not of a challenge day"
                                     : "the recording is of " + Clipped(v.day, 32) + ", not of " + day);
     }
-    if (v.playerId != playerId) return refuse("the recording is another player's");
+    // An attempt begun before the device had its online id (a first launch, offline or before
+    // the sign-in answered) is named by the device's own local id: that one anybody holding the
+    // recording may send; an online id must be the sender's.
+    const bool isLocalPlayer = v.playerId.rfind(kLocalPlayerPrefix, 0) == 0;
+    if (v.playerId != playerId && !isLocalPlayer) return refuse("the recording is another player's");
     if (v.seed != ExpectedAttemptSeed(v.day, v.playerId, v.attempt)) {
         return refuse("the recording's seed is not its attempt's");
     }

@@ -162,9 +162,6 @@ int main(int argc, char** argv) {
         std::cerr << "merge-trails-server: no replayer at " << options.replayer
                   << ": daily scores that need their recording checked are answered 503\n";
     }
-    if (!HasReplayCore()) {
-        std::cerr << "merge-trails-server: built without the game's replay core: attempt seeds are a stand-in\n";
-    }
 
     std::thread stopper([&] {
         int signal = 0;

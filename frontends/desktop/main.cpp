@@ -114,6 +114,16 @@ public:
             std::ostringstream text;
             if (previous) text << previous.rdbuf();
             recording_->Launch(prefs_, launchSeed, text.str());
+        } else if (online_) {
+            // Online, a daily score goes to the server with its attempt's recording: the current
+            // daily attempt's is kept beside the progress, across relaunches.
+            recording_.emplace(engine_, gameClock_,
+                               mt::DocumentsHash(mt::ShippedLevelDocument(), mt::ShippedDailyDocument()),
+                               mt::LiveRecording::Keep::TheDailyAttempt);
+            recording_->Launch(prefs_, launchSeed, strings_->Get(kRecordingKey).value_or(std::string()));
+        }
+        if (online_ && recording_) {
+            online_->SetRecordingSource([this](std::string_view, long long) { return recording_->Text(); });
         }
         // The game's developer log goes to the terminal only with --dev, else to --log's file.
         if (options.isDev) {
@@ -171,6 +181,8 @@ public:
             last = now;
             if (recording_) {
                 recording_->Tick(dt);
+                // The daily attempt's recording is kept every few seconds, as a kill loses the rest.
+                if (!options_.recordFile && ++framesSinceSaved_ >= 300) SaveRecording();
             } else {
                 engine_.Tick(dt);
             }
@@ -246,7 +258,17 @@ private:
     }
 
     void SaveRecording() {
-        if (!recording_ || !options_.recordFile) return;
+        framesSinceSaved_ = 0;
+        if (!recording_) return;
+        if (!options_.recordFile) {
+            // The daily attempt's recording, beside the progress; past the cap the stored copy
+            // stays as it was (a longer run is not one to check).
+            std::string text = recording_->Text();
+            if (!strings_ || text.size() > kRecordingCap || text == savedRecording_) return;
+            strings_->Set(kRecordingKey, text);
+            savedRecording_ = std::move(text);
+            return;
+        }
         std::ofstream file(*options_.recordFile, std::ios::binary | std::ios::trunc);
         file << recording_->Text();
         if (!file) std::fprintf(stderr, "merge-trails: cannot write %s\n", options_.recordFile->c_str());
@@ -427,6 +449,10 @@ private:
     mt::SeededRandom random_;
     mt::Engine engine_;
     std::optional<mt::LiveRecording> recording_;  // before the game, whose attempts it follows
+    static constexpr const char* kRecordingKey = "recording";
+    static constexpr std::size_t kRecordingCap = 512u << 10;
+    std::string savedRecording_;
+    int framesSinceSaved_ = 0;
     std::optional<mt::Game> game_;
     std::optional<mt::CairoCanvas> canvas_;
     mt::Repainter repainter_;

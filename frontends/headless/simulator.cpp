@@ -154,6 +154,15 @@ struct Simulator::Impl {
     // under way with the file it goes to.
     std::uint32_t lastSeed = std::mt19937::default_seed;
     std::unique_ptr<Recorder> recorder;
+    // Online, the current daily attempt's recording from the first start on, which a daily score
+    // takes to the server; gone when the script stores values after the start (no replay could
+    // follow it).
+    std::unique_ptr<Recorder> dailyRecorder;
+    template <class F>
+    void Recorders(F&& f) {
+        if (recorder) f(*recorder);
+        if (dailyRecorder) f(*dailyRecorder);
+    }
     std::string recordFile;
     std::string recordedPlayerId;  // the online id the game was last told
     std::optional<std::string> scriptedPlayerId;  // `player ID`: the online id, as a recording tells it
@@ -209,6 +218,9 @@ struct Simulator::Impl {
         };
         o.log = [this](const std::string& line) { Log(line); };
         online = std::make_unique<OnlineLeaderboardService>(leaderboard, *strings, *transport, clock, std::move(o));
+        online->SetRecordingSource([this](std::string_view, long long) {
+            return dailyRecorder ? dailyRecorder->Text() : std::string();
+        });
     }
 
     LeaderboardService& Leaderboard() {
@@ -246,18 +258,21 @@ struct Simulator::Impl {
             std::string id = scriptedPlayerId        ? *scriptedPlayerId
                              : strings && options.leaderboardUrl ? StoredOnlinePlayerId(*strings, *options.leaderboardUrl)
                                                                  : std::string();
-            if (recorder && id != recordedPlayerId) recorder->Player(id);
+            if (id != recordedPlayerId) Recorders([&](Recorder& r) { r.Player(id); });
             recordedPlayerId = id;
             return id;
         };
         game = std::make_unique<Game>(*engine, gameOptions);
-        if (recorder) WatchAttempts(*game, *recorder);
+        MainScript& m = game->Main();
+        game->GetAttempts().onAttempt = [this, &m](Attempts::Board board, const AttemptState& a, Attempts::Event) {
+            Recorders([&](Recorder& r) { r.Attempt(board, a, m.onDailyChallenge == (board == Attempts::Board::Daily)); });
+        };
     }
 
     // Everything the game receives goes through here, so a recording takes it down as it goes.
     void Pointer(const char* phase, int id, Vec2 picture) {
         Input& input = engine->GetInput();
-        if (recorder) recorder->Pointer(phase, picture, id);
+        Recorders([&](Recorder& r) { r.Pointer(phase, picture, id); });
         const std::string_view p = phase;
         if (p == "down") input.PointerDown(id, picture);
         if (p == "move") input.PointerMove(id, picture);
@@ -265,19 +280,20 @@ struct Simulator::Impl {
         if (p == "cancel") input.PointerCancel(id);
     }
     void Press(Key key) {
-        if (recorder) recorder->Press(key);
+        Recorders([&](Recorder& r) { r.Press(key); });
         engine->GetInput().KeyDown(key);
     }
     void App(const char* what) {
-        if (recorder) recorder->App(what);
+        Recorders([&](Recorder& r) { r.App(what); });
         const std::string_view w = what;
         if (w == "pause") game->OnPause();
         if (w == "resume") game->OnResume();
         if (w == "quit") game->OnQuit();
     }
     void Tick(double dt) {
+        Recorders([&](Recorder& r) { r.FrameBegins(dt); });
         engine->Tick(dt);
-        if (recorder) recorder->Frame(dt);
+        Recorders([&](Recorder& r) { r.Frame(dt); });
         if (online) online->Tick();
         if (frameObserver) frameObserver();
     }
@@ -293,7 +309,7 @@ struct Simulator::Impl {
             OpenStore();
         }
         isTouchDown = false;
-        if (recorder) recorder->Launch(std::nullopt, std::nullopt, {});
+        Recorders([&](Recorder& r) { r.Launch(std::nullopt, std::nullopt, {}); });
         BuildEngine();
         StartGame();
     }
@@ -460,22 +476,27 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
             auto millis = ParseIsoUtc(w[1]);
             if (!millis) throw BadLine{"\"" + w[1] + "\" is not a UTC time like 2026-12-22T08:00:00Z"};
             s.clock.SetUtcMillis(*millis);
-            if (s.recorder && s.game) s.recorder->Now(*millis);
+            if (s.game) s.Recorders([&](Recorder& r) { r.Now(*millis); });
         } else if (cmd == "seed") {
             ExpectArgs(w, 1);
             s.lastSeed = static_cast<std::uint32_t>(ParseWhole(w[1], "seed"));
             s.random.Seed(s.lastSeed);
-            if (s.recorder && s.game) s.recorder->Seed(s.lastSeed);
+            if (s.game) s.Recorders([&](Recorder& r) { r.Seed(s.lastSeed); });
         } else if (cmd == "pref") {
             ExpectArgs(w, 2);
             const long long v = ParseWhole(w[2], "value");
             if (v < INT32_MIN || v > INT32_MAX) throw BadLine{"value " + w[2] + " does not fit an integer"};
             if (s.recorder && s.game) throw BadLine{"a recording takes no stored values after start"};
+            if (s.game) s.dailyRecorder.reset();
             s.prefs->SetInt(w[1], static_cast<int>(v));
         } else if (cmd == "start") {
             ExpectArgs(w, 0);
             if (s.game) throw BadLine{"the scene is already started"};
-            if (s.recorder) s.recorder->Launch(s.clock.NowUtcMillis(), s.lastSeed, s.prefs->All());
+            if (s.online && !s.dailyRecorder) {
+                s.dailyRecorder = std::make_unique<Recorder>(DocumentsHash(s.levelDoc, s.dailyDoc));
+                s.dailyRecorder->SetDailyOnly(true);
+            }
+            s.Recorders([&](Recorder& r) { r.Launch(s.clock.NowUtcMillis(), s.lastSeed, s.prefs->All()); });
             s.StartGame();
         } else if (cmd == "relaunch") {
             ExpectArgs(w, 0);

@@ -193,6 +193,8 @@ private:
             }
         }
         recording_.Launch(prefs_, launchSeed, previous);
+        // A daily score goes to the server with its attempt's recording.
+        if (online_) online_->SetRecordingSource([this](std::string_view, long long) { return recording_.Text(); });
     }
 
     void SaveRecording() {

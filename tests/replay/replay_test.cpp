@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "frontends/headless/simulator.h"
+#include "replay/recorder.h"
 #include "replay/replay.h"
 
 namespace mt {
@@ -119,6 +120,27 @@ TEST(Recording, AsAScriptItRecordsTheIdenticalRecordingAgain) {
     ASSERT_TRUE(RecordingToScript(recording, again, script, reason)) << reason;
     RunScript(script);
     EXPECT_EQ(ReadAll(again), recording);
+}
+
+TEST(Recording, TakenInsideAFrameItHoldsThatFrame) {
+    // A daily score is reported from inside the frame that ends the attempt, and its recording
+    // is taken then: without that frame the replay would stop short of the report.
+    struct Case {
+        double dt;
+        const char* tail;
+    };
+    for (const Case& c : {Case{1.0 / 60.0, "pointer down 1 2\nframes 3\n"}, Case{0.05, "pointer down 1 2\nframes 2\ndt 0.05\n"}}) {
+        Recorder r("00000000");
+        r.Launch(0, 1, {});
+        r.Pointer("down", {1, 2}, 0);
+        r.Frame(1.0 / 60.0);
+        r.Frame(1.0 / 60.0);
+        r.FrameBegins(c.dt);
+        const std::string inside = r.Text();
+        EXPECT_TRUE(inside.ends_with(c.tail)) << inside;
+        r.Frame(c.dt);
+        EXPECT_EQ(r.Text(), inside) << "the frame is counted once";
+    }
 }
 
 TEST(Recording, RefusesWhatThisBuildCannotPlayOrWhatWasTamperedWith) {

@@ -107,6 +107,13 @@ TEST_F(Replays, AnHonestDailyScoreIsTakenAndATamperedOneIsRefusedWithTheReason) 
     const Answer taken = Claim(ada, 1240, honest);
     EXPECT_EQ(taken.status, 200) << taken.body.dump();
     EXPECT_EQ(taken.body, (json{{"best", 1240}, {"rank", 1}, {"total", 1}}));
+    // An attempt begun before the device had its online id carries the device's local id.
+    const Answer local = Claim(bo, 900, with([](auto& r) {
+        r.playerId = "local-1a2b3c4d";
+        r.seed = ExpectedAttemptSeed(r.day, r.playerId, 1);
+        r.dailyScore = 900;
+    }));
+    EXPECT_EQ(local.status, 200) << local.body.dump();
     // The level board is not replayed: a recording there changes nothing.
     EXPECT_EQ(Submit(ada, "level", 12).status, 200);
     EXPECT_EQ(SubmitBody(ada, "level", json{{"score", 13}, {"recording", "anything"}}).status, 200);

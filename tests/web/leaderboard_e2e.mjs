@@ -1,15 +1,17 @@
 // Two players on two clients see each other on the same daily board, through the real
 // leaderboard server: redis-server and merge-trails-server on free loopback ports in a temporary
-// folder (CORS for the site's origin, the real clock), the desktop's code path in the simulator
-// (player "Desk") and the browser build as a phone (player "Web"). Both play the day's challenge,
-// score, and then each opens the daily leaderboard and must show both names. Pictures of both
+// folder (CORS for the site's origin), the desktop's code path in the simulator (player "Desk")
+// and the browser build as a phone (player "Web"), all three on one clock that starts on the
+// morning of 2026-12-22. Both play that day's challenge as shipped, score, and the server replays
+// each score's recording before it takes it; then each opens the daily leaderboard and must show
+// both names. Pictures of both
 // screens go to build-web/e2e-artifacts/. Every process started here is stopped by its pid at the
 // end, also when a step fails.
 //
 //   node tests/web/leaderboard_e2e.mjs   (after both builds; MT_WEB_SITE, MT_E2E_ARTIFACTS,
 //                                         MT_SERVER_EXE, MT_SIM_EXE, MT_CHROMIUM override)
 import { spawn } from 'node:child_process';
-import { createWriteStream, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createWriteStream, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -28,7 +30,6 @@ import {
     SeedNextLoad,
     State,
     StepError,
-    StoreKey,
     WaitForQuietBoard,
     WaitForState,
     WaitReady,
@@ -41,8 +42,11 @@ const serverExe = process.env.MT_SERVER_EXE ?? path.join(repoRoot, 'build/server
 const simExe = process.env.MT_SIM_EXE ?? path.join(repoRoot, 'build/frontends/headless/merge-trails-sim');
 const TEST_LIMIT_MS = 120_000;
 const WAIT_MS = 30_000;
-// The test keeps this far from the turn of the challenge day.
-const DAY_TURN_MARGIN_MS = 90_000;
+// The day all three play on, from its start: its shipped board holds a 2 at cells 8 and 35, which
+// the path below joins for 4 points.
+const DAY = '2026-12-22';
+const START_TIME = `${DAY}T08:00:00Z`;
+const DESK_PATH = '35 28 20 19 18 17 16 9 8';
 // The daily leaderboard icon on the play screen, in the world's units (under the board, right of
 // the middle): the simulator taps the level icon for code 2.3, so it touches this one directly.
 const DAILY_ICON_WORLD = '1.3 -7';
@@ -150,6 +154,7 @@ async function StartRedis(children, dir) {
 async function StartLeaderboardServer(children, redisPort, corsOrigin) {
     const server = children.Start('server', serverExe, [
         '--listen', '127.0.0.1:0', '--redis', `127.0.0.1:${redisPort}`, '--cors-origin', corsOrigin,
+        '--now', START_TIME,
     ]);
     // Its first line on stdout is the address it listens on.
     const firstLine = new Promise((resolve) => {
@@ -199,14 +204,6 @@ class Simulator {
     }
 }
 
-// The desktop player's daily challenge: ten levels of one small board with two 2s in a row, so
-// the script knows the path that scores. The board online is the day's, whatever the level.
-function SmallDailyDocument() {
-    let doc = '';
-    for (let k = 0; k < 10; ++k) doc += `#daily ${k}\n2 0 2 \n0 0 0 \n\n`;
-    return doc;
-}
-
 function Names(board) {
     return board.rows.map((row) => row.name);
 }
@@ -237,16 +234,11 @@ async function TapAt(page, rect, what) {
     await page.touchscreen.tap(c.x, c.y);
 }
 
-// A test on the real clock must not straddle the turn of the challenge day (07:00 UTC): both
-// players would then be on different days' boards.
-async function KeepClearOfTheDayTurn() {
-    const now = Date.now();
-    const day = 24 * 3600 * 1000;
-    const turn = Math.ceil((now - 7 * 3600 * 1000) / day) * day + 7 * 3600 * 1000;
-    if (turn - now < DAY_TURN_MARGIN_MS) {
-        console.log(`waiting ${Math.ceil((turn - now) / 1000) + 2} s for the challenge day to turn`);
-        await new Promise((r) => setTimeout(r, turn - now + 2000));
-    }
+// The scores the server took on the day's board, by name.
+async function TakenScores(url) {
+    const res = await fetch(`${url}/v1/boards/daily-${DAY}/top?limit=10`);
+    Expect(res.ok, `the server's daily board answered ${res.status}`);
+    return new Map((await res.json()).entries.map((e) => [e.name, e.score]));
 }
 
 async function Run(children, tmp, log) {
@@ -259,13 +251,11 @@ async function Run(children, tmp, log) {
     log(`leaderboard server ${url} (Redis on ${redisPort}), site ${site.url}`);
 
     // The desktop: the day's challenge played and left, which reports its score.
-    const dailyFile = path.join(tmp, 'daily.txt');
-    writeFileSync(dailyFile, SmallDailyDocument());
-    const sim = new Simulator(children, ['--leaderboard', url, '--name', 'Desk', '--daily', dailyFile]);
-    sim.Send('pref lvl 12', 'start', 'run 0.5', 'tap 0.27', 'run 1.5');
+    const sim = new Simulator(children, ['--leaderboard', url, '--name', 'Desk']);
+    sim.Send(`now ${START_TIME}`, 'pref lvl 12', 'start', 'run 0.5', 'tap 0.27', 'run 1.5');
     const onDaily = await sim.Ask('state');
     Expect(onDaily.onDailyChallenge === true, `the desktop is not on the daily challenge: ${JSON.stringify(onDaily).slice(0, 300)}`);
-    sim.Send('path 0 1 2', 'run 2');
+    sim.Send(`path ${DESK_PATH}`, 'run 2');
     const scored = await sim.Ask('state');
     Expect(scored.scores > 0, `the desktop scored nothing: board ${JSON.stringify(scored.board)}`);
     sim.Send('key Escape', 'run 2');
@@ -275,12 +265,18 @@ async function Run(children, tmp, log) {
         sim.Send('run 1');
         return false;
     });
-    log(`ok   the desktop scored ${scored.scores} on the daily challenge and its score was accepted`);
+    const deskTaken = (await TakenScores(url)).get('Desk');
+    Expect(deskTaken === scored.scores, `the server's daily board holds ${deskTaken} for the desktop, not its ${scored.scores}`);
+    log(`ok   the desktop scored ${scored.scores} on the daily challenge and the server, replaying it, took it`);
 
     // The phone: the same day's challenge, scored, left (which reports), then its leaderboard.
     const browser = await LaunchChromium();
     children.browser = browser;
     const context = await browser.newContext(PHONE);
+    // The page's clock runs from the same morning. Level 12, where the daily challenge shows on
+    // the home screen, is stored before the first launch: the recording starts from it.
+    await context.clock.install({ time: new Date(START_TIME) });
+    await SeedNextLoad(context, 'mt.progress', { lvl: 12, update: 8, dcScore: 1 });
     const tab = await context.newPage();
     const cdp = await context.newCDPSession(tab);
     tab.on('pageerror', (err) => problems.push(`page error: ${err.message}`));
@@ -290,14 +286,6 @@ async function Run(children, tmp, log) {
     const address = `${site.url}?leaderboard=${encodeURIComponent(url)}&name=Web`;
     await tab.goto(address);
     await WaitReady(tab);
-    await WaitForState(tab, 'the home screen', IsHome);
-    const storeKey = await StoreKey(tab);
-    // Level 12, where the daily challenge shows on the home screen; the first visit has
-    // installed the day's challenge, which now holds two 2s side by side in its first cells (some
-    // days' boards start with one block of each number, and nothing merges).
-    await SeedNextLoad(context, storeKey, { lvl: 12, dcScore: 1, D0: 2, D1: 2 });
-    await tab.reload();
-    await WaitReady(tab);
     const home = await WaitForState(tab, 'the home screen at level 12 with the daily challenge',
         (s) => IsHome(s) && s.level === 12 && s.dailyButton.w > 0);
     await TapAt(tab, home.dailyButton, 'daily challenge');
@@ -306,8 +294,10 @@ async function Run(children, tmp, log) {
     const sent = tab.waitForResponse((r) => r.request().method() === 'POST' && r.url().includes('/scores'), { timeout: WAIT_MS });
     await tab.keyboard.press('Escape');
     const accepted = await sent;
-    Expect(accepted.status() === 200, `the server answered the phone's score with ${accepted.status()}`);
-    log(`ok   the phone scored ${played.score} on the daily challenge and its score was accepted`);
+    Expect(accepted.status() === 200,
+        `the server answered the phone's score with ${accepted.status()}: ${await accepted.text().catch(() => '')}`);
+    Expect((await TakenScores(url)).get('Web') === played.score, `the server's daily board does not hold the phone's ${played.score}`);
+    log(`ok   the phone scored ${played.score} on the daily challenge and the server, replaying it, took it`);
 
     const again = await WaitForState(tab, 'the home screen again', (s) => IsHome(s) && s.dailyButton.w > 0);
     await TapAt(tab, again.dailyButton, 'daily challenge');
@@ -354,8 +344,7 @@ async function Main() {
     let status = 0;
     let timer;
     try {
-        await KeepClearOfTheDayTurn();
-        const limit = new Promise((_, reject) => {
+            const limit = new Promise((_, reject) => {
             timer = setTimeout(() => reject(new StepError(`the test took longer than ${TEST_LIMIT_MS / 1000} s`)), TEST_LIMIT_MS);
         });
         await Promise.race([Run(children, tmp, (line) => console.log(line)), limit]);
