@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "function.h"
+#include "platform/function.h"
 #include "math.h"
 #include "rich_text.h"
 #include "scene_object.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "function.h"
+#include "platform/function.h"
 
 namespace mt {
 

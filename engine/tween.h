@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "function.h"
+#include "platform/function.h"
 #include "math.h"
 
 namespace mt {

@@ -1,5 +1,6 @@
 #pragma once
-// Function<R(Args...)>: a copyable callable like std::function, built for a small download.
+// Function<R(Args...)>: a copyable callable like std::function, built for a small download
+// (the web build ships every kind of callable the game makes).
 // The callable lives on the heap and each kind of callable costs two small functions (the call,
 // and one that copies or frees it), where std::function needs a class with some eight. Calling
 // an empty one does nothing and returns R{}.
@@ -20,8 +21,9 @@ public:
     template <class F, class D = std::decay_t<F>,
               class = std::enable_if_t<!std::is_same_v<D, Function> && std::is_invocable_r_v<R, D&, Args...>>>
     Function(F&& f) {
-        if constexpr (std::is_pointer_v<D>) {
-            if (!f) return;
+        // A null function pointer, or an empty std::function, makes an empty one.
+        if constexpr (std::is_constructible_v<bool, const D&>) {
+            if (!static_cast<bool>(f)) return;
         }
         object_ = new D(std::forward<F>(f));
         call_ = &Call<D>;

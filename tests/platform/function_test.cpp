@@ -1,7 +1,8 @@
-#include "engine/function.h"
+#include "platform/function.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@ TEST(Function, EmptyOnesCallNothingAndReturnTheDefault) {
     Function<int(int)> fromNull = null;
     EXPECT_FALSE(fromNull);
     EXPECT_EQ(fromNull(4), 0);
+    Function<int(int)> fromEmpty = std::function<int(int)>{};
+    EXPECT_FALSE(fromEmpty);
     Function<int(int)> fromPointer = &Twice;
     ASSERT_TRUE(fromPointer);
     EXPECT_EQ(fromPointer(4), 8);
