@@ -1,11 +1,11 @@
 #pragma once
 // The engine's built-in components: what can be drawn, laid out, touched and clicked.
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "math.h"
 #include "rich_text.h"
 #include "scene_object.h"
@@ -145,8 +145,8 @@ public:
 class UIButton : public ComponentOf<UIButton> {
 public:
     bool isInteractable = true;
-    std::vector<std::function<void()>> onClick;
-    void AddListener(std::function<void()> listener) { onClick.push_back(std::move(listener)); }
+    std::vector<Function<void()>> onClick;
+    void AddListener(Function<void()> listener) { onClick.push_back(std::move(listener)); }
     // Calls every listener; one that throws is logged and the rest still run.
     void Invoke();
 };

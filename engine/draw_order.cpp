@@ -1,6 +1,8 @@
 #include "draw_order.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "engine.h"
 
@@ -37,6 +39,30 @@ DrawKey TopDrawKeyOf(const SceneObject& object) {
     return best;
 }
 
+namespace {
+
+// Sorts by key keeping the order of equal keys: a bottom-up merge sort through one buffer (the
+// same order as std::stable_sort gives, in a fraction of its code).
+void SortByKey(std::vector<DrawItem>& items) {
+    const std::size_t n = items.size();
+    std::vector<DrawItem> buffer(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::size_t i = lo, j = mid, k = lo;
+            // The right run's item goes first only when its key is smaller.
+            while (i < mid && j < hi) {
+                buffer[k++] = items[j].key < items[i].key ? items[j++] : items[i++];
+            }
+            while (i < mid) buffer[k++] = items[i++];
+            while (j < hi) buffer[k++] = items[j++];
+        }
+        items.swap(buffer);
+    }
+}
+
+}  // namespace
+
 std::vector<DrawItem> CollectDrawList(const Engine& engine) {
     std::vector<DrawItem> items;
     for (const SceneObject* object : engine.Objects()) {
@@ -60,8 +86,7 @@ std::vector<DrawItem> CollectDrawList(const Engine& engine) {
             items.push_back(item);
         }
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+    SortByKey(items);
     return items;
 }
 

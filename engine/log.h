@@ -1,8 +1,9 @@
 #pragma once
 // The developer log: diagnostics the game writes for its developers (never shown to players).
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/function.h"
 
 namespace mt {
 
@@ -21,11 +22,11 @@ public:
     }
     const std::vector<std::string>& Lines() const { return lines_; }
     // Also hand every line to `echo` (a front end prints them to stderr).
-    void SetEcho(std::function<void(const std::string&)> echo) { echo_ = std::move(echo); }
+    void SetEcho(Function<void(const std::string&)> echo) { echo_ = std::move(echo); }
 
 private:
     std::vector<std::string> lines_;
-    std::function<void(const std::string&)> echo_;
+    Function<void(const std::string&)> echo_;
 };
 
 }  // namespace mt

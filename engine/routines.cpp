@@ -1,8 +1,10 @@
 #include "routines.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace mt {
 
@@ -80,12 +82,24 @@ void RoutineRunner::Update(double dt) {
 
 void RoutineRunner::Sweep() {
     if (running_ > 0) return;
-    auto dead = std::stable_partition(entries_.begin(), entries_.end(),
-                                      [](const Entry& e) { return !e.isDead; });
-    for (auto it = dead; it != entries_.end(); ++it) {
+    // The live entries keep their order at the front, the dead ones theirs behind them (a stable
+    // partition, in far less code than the standard library's).
+    std::vector<Entry> dead;
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].isDead) {
+            dead.push_back(entries_[i]);
+        } else {
+            entries_[live++] = entries_[i];
+        }
+    }
+    if (dead.empty()) return;
+    const auto firstDead = entries_.begin() + static_cast<std::ptrdiff_t>(live);
+    std::copy(dead.begin(), dead.end(), firstDead);
+    for (auto it = firstDead; it != entries_.end(); ++it) {
         if (it->handle) it->handle.destroy();
     }
-    entries_.erase(dead, entries_.end());
+    entries_.erase(firstDead, entries_.end());
 }
 
 void RoutineRunner::Stop(Id id) {

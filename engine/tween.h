@@ -12,7 +12,6 @@
 // - Killing is safe anywhere, also from inside callbacks: a killed tween never calls any of its
 //   closures again; its memory is released at the end of the next Update.
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -20,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/function.h"
 #include "math.h"
 
 namespace mt {
@@ -62,7 +62,7 @@ private:
 // tween completes, or of the first Update after it was killed (never hold one longer).
 class Tween {
 public:
-    using Callback = std::function<void()>;
+    using Callback = Function<void()>;
 
     virtual ~Tween();
     Tween(const Tween&) = delete;
@@ -261,11 +261,11 @@ private:
 
 class TweenEngine {
 public:
-    using LogFunction = std::function<void(const std::string&)>;
+    using LogFunction = Function<void(const std::string&)>;
     template <class T>
-    using Getter = std::function<T()>;
+    using Getter = Function<T()>;
     template <class T>
-    using Setter = std::function<void(T)>;
+    using Setter = Function<void(T)>;
 
     explicit TweenEngine(LogFunction log = {});
     ~TweenEngine();

@@ -3,10 +3,11 @@
 // the main thread, from the front end's per-frame Poll (or from the browser's event loop). A
 // transport never follows a redirect: a 3xx comes back as it is, so the Authorization header
 // goes to no origin but the one the request names.
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/function.h"
 
 namespace mt {
 
@@ -37,7 +38,7 @@ struct HttpResponse {
 
 class HttpTransport {
 public:
-    using Done = std::function<void(const HttpResponse&)>;
+    using Done = Function<void(const HttpResponse&)>;
 
     virtual ~HttpTransport() = default;
     // Sends the request; `done` runs once, on the main thread, never before Send returns.

@@ -1,9 +1,9 @@
 #pragma once
 // The game-services client: sign-in, score reports and the leaderboard screen.
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/function.h"
 #include "platform/score_book.h"
 
 namespace mt {
@@ -26,9 +26,9 @@ struct GlobalBoard {
 
 class LeaderboardService {
 public:
-    using Callback = std::function<void(bool success)>;
+    using Callback = Function<void(bool success)>;
     // Opens the leaderboard screen of a board (the game draws it).
-    using ShowHandler = std::function<void(const std::string& leaderboardId)>;
+    using ShowHandler = Function<void(const std::string& leaderboardId)>;
 
     virtual ~LeaderboardService() = default;
     virtual void Activate() = 0;

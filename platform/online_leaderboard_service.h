@@ -25,7 +25,6 @@
 // Everything is keyed by the server's origin, so a token goes to no other server. The id and
 // the token are never logged.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +33,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/function.h"
 #include "platform/http_transport.h"
 #include "platform/leaderboard_service.h"
 #include "platform/string_store.h"
@@ -47,8 +47,8 @@ struct OnlineLeaderboardOptions {
     std::optional<std::string> playerName;
     // The online board of a leaderboard identifier at the moment of a report or a showing:
     // "level" or "daily-YYYY-MM-DD"; empty for an identifier that has none (it stays local).
-    std::function<std::string(const std::string& leaderboardId)> boardName;
-    std::function<void(const std::string&)> log;
+    Function<std::string(const std::string& leaderboardId)> boardName;
+    Function<void(const std::string&)> log;
 };
 
 class OnlineLeaderboardService : public LeaderboardService {

@@ -12,10 +12,10 @@
 // the run's progress in memory only, never writing, so whatever the player had stays as it
 // was. When it refuses a write (full), the store says so once, the changes stay pending and go
 // out with the next Commit, and the game never notices.
-#include <functional>
 #include <map>
 #include <string>
 
+#include "platform/function.h"
 #include "platform/key_value_storage.h"
 #include "platform/pref_store.h"
 
@@ -23,7 +23,7 @@ namespace mt {
 
 class StoragePrefStore : public PrefStore {
 public:
-    using LogFunction = std::function<void(const std::string&)>;
+    using LogFunction = Function<void(const std::string&)>;
 
     StoragePrefStore(KeyValueStorage& storage, std::string storageKey, LogFunction log);
 

@@ -9,7 +9,6 @@
 // A report that makes its board's best writes the whole board at once; when the storage
 // refuses, the book says so once and keeps the scores in memory, writing them with the next
 // report.
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/function.h"
 #include "platform/key_value_storage.h"
 #include "platform/score_book.h"
 
@@ -24,7 +24,7 @@ namespace mt {
 
 class StorageScoreBook : public ScoreBook {
 public:
-    using LogFunction = std::function<void(const std::string&)>;
+    using LogFunction = Function<void(const std::string&)>;
 
     StorageScoreBook(KeyValueStorage& storage, std::string prefix, LogFunction log);
 

@@ -4,10 +4,10 @@
 // entry that is not such an object is left alone and the store starts empty (in memory only,
 // said once through the log, so the stored entry is not overwritten). A refused write is said
 // once too; the value stays in memory and goes with the next write.
-#include <functional>
 #include <map>
 #include <string>
 
+#include "platform/function.h"
 #include "platform/key_value_storage.h"
 #include "platform/string_store.h"
 
@@ -15,7 +15,7 @@ namespace mt {
 
 class StorageStringStore : public StringStore {
 public:
-    using LogFunction = std::function<void(const std::string&)>;
+    using LogFunction = Function<void(const std::string&)>;
 
     StorageStringStore(KeyValueStorage& storage, std::string entryKey, LogFunction log);
 

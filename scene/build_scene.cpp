@@ -1,6 +1,9 @@
 #include "scene/build_scene.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,10 +66,12 @@ constexpr Color kTrackDay = Color::FromBytes(0x4A, 0x3B, 0x30);
 
 Color FromHtml(const char* text) { return ParseHtmlColor(text).value_or(kWhite); }
 
-Color WithAlpha(Color c, float a) {
+constexpr Color WithAlpha(Color c, float a) {
     c.a = a;
     return c;
 }
+
+constexpr Color kQuietText = WithAlpha(kPanelText, 0.62f);  // the leaderboard's days and ranks
 
 // The leaderboard screen's panel: room for the title and a row for every score a board keeps.
 constexpr int kLeaderboardRows = static_cast<int>(ScoreBook::kKeptPerBoard);
@@ -86,6 +91,437 @@ constexpr float kLeaderboardPanelY = 0.2f;
 // gives it (0.75 home icons, 0.6 back, 0.45 reset and continue offer, ...).
 float IconSizeFor(float shownScale) { return 1.1f / shownScale; }
 
+// ---- The scene as records ----
+// Most of the scene is objects with a look, a place and maybe a tap target: each one is a record
+// of a table, and Builder::Place walks a table (in order: the scene's objects keep the order they
+// are made in). Loops, the pools, the cell material and the themes stay code.
+enum class Look : std::uint8_t {
+    None,
+    Sprite,  // SpriteRenderer: key = sprite, size, colour, sort
+    Text,    // TextLabel: key = text, fontSize, colour, sort, size = its box
+    Image,   // UIImage: key = sprite, size, colour, sort
+    Button,  // a popup's pill: "button" sprite of `size` in `paint` at sort 3, the target, and a
+             // "label" child with the caption `key` (white on the accent, dark on the quiet pill)
+    Close,   // a close cross: "icon_close", 0.9 wide, in the panel's text colour at sort 3; the
+             // target's collider is `size`
+};
+
+// What else a record's object gets.
+enum PieceFlag : std::uint8_t {
+    kInactive = 1,       // SetActive(false)
+    kUiButton = 2,       // a UIButton
+    kSortingGroup = 4,   // a SortingGroup at `sort` (the look, if any, at 0)
+    kCanvasGroup = 8,    // a CanvasGroup (alpha 1)
+    kRayBlocker = 16,    // listed in rayBlockers
+    kStoreOpener = 32,   // listed in openStoreButtons
+};
+
+// How a text sits in its box (centred and bold unless told).
+enum TextStyle : std::uint8_t { kRight = 1, kThin = 2, kBottom = 4 };
+
+// A record's parent: an earlier record of the same table, the scene root, or the object the table
+// is placed under.
+constexpr std::int8_t kRoot = -1;
+constexpr std::int8_t kBase = -2;
+constexpr float kNoTarget = -1;  // every target code is 0 or more
+constexpr float kKeepScale = -1;
+
+// The colours of the records, by name.
+enum class Paint : std::uint8_t {
+    White, Clear, Dim, Panel, PanelText, QuietText, Accent, ScoreDay, Button, ButtonQuiet, RetryDay,
+    // With an alpha of their own.
+    ScoreDayHidden, IconDayHidden, AccentPlay, AccentRing, WhiteHidden, WhiteBalance, PanelTip,
+    PanelHidden, PanelTextHidden, PanelTextRule, PanelTextEmpty
+};
+constexpr Color kPaints[] = {
+    kWhite,
+    kClear,
+    kDim,
+    kPanel,
+    kPanelText,
+    kQuietText,
+    kAccent,
+    kScoreDay,
+    kButton,
+    kButtonQuiet,
+    kRetryDay,
+    // With an alpha of their own.
+    WithAlpha(kScoreDay, 0),
+    WithAlpha(kIconDay, 0),
+    WithAlpha(kAccent, 0.75f),
+    WithAlpha(kAccent, 0.5f),
+    WithAlpha(kWhite, 0),
+    WithAlpha(kWhite, 0.95f),
+    WithAlpha(kPanel, 0.96f),
+    WithAlpha(kPanel, 0),
+    WithAlpha(kPanelText, 0),
+    WithAlpha(kPanelText, 0.18f),
+    WithAlpha(kPanelText, 0.75f),
+};
+
+struct Piece {
+    const char* name;
+    const char* key = "";
+    Vec3 at{};
+    Vec2 size{};
+    float fontSize = 0;
+    float code = kNoTarget;  // a target code: local z and a collider as big as the look
+    float scale = kKeepScale;
+    std::int16_t sort = 0;
+    std::int8_t parent = kRoot;
+    Look look = Look::None;
+    Paint paint = Paint::White;
+    std::uint8_t flags = 0;
+    std::uint8_t style = 0;
+    SceneObject* SceneContent::*object = nullptr;  // where the object goes in the content
+    TextLabel* SceneContent::*label = nullptr;     // where its text label goes
+};
+
+// ---- The records ----
+constexpr Piece kPlayHudTexts[] = {
+    // Score: the game puts it at (0, 3.24) on a level, (0, 3.85) on the daily challenge. It rests
+    // on its position, so it stays clear of the board's top row.
+    {.name = "scoreText", .key = "0", .at = {0, 3.24f, 0}, .size = {6, 1.2f}, .fontSize = 1.0f,
+     .sort = order::kUiText, .look = Look::Text, .paint = Paint::ScoreDayHidden, .style = kBottom,
+     .label = &SceneContent::scoreText},
+    {.name = "highScoreText", .key = "<size=75%>Tutorial <size=100%>\n0", .at = {0, 3.7f, 0},
+     .size = {6, 2}, .fontSize = 0.9f, .sort = order::kUiText, .look = Look::Text,
+     .paint = Paint::ScoreDay, .label = &SceneContent::highScoreText},
+};
+
+// Under progressBarParent (the base), then the play screen's other texts.
+constexpr Piece kPlayHudTargets[] = {
+    {.name = "progressTxt", .key = "0", .at = {3.95f, 0, 0}, .size = {1.6f, 0.6f}, .fontSize = 0.5f,
+     .sort = order::kUiText, .parent = kBase, .look = Look::Text, .paint = Paint::ScoreDay,
+     .label = &SceneContent::progressTxt},
+    {.name = "targetNumberGO", .key = "Target", .at = {0, 6.6f, 0}, .size = {4, 0.8f},
+     .fontSize = 0.6f, .scale = 0, .sort = order::kUiText, .look = Look::Text,
+     .paint = Paint::ScoreDay, .object = &SceneContent::targetNumberGO},
+    {.name = "gameOverText", .at = {0, 6.95f, 0}, .size = {10, 1.6f}, .fontSize = 0.75f, .scale = 0,
+     .sort = order::kUiText, .look = Look::Text, .paint = Paint::ScoreDayHidden,
+     .object = &SceneContent::gameOverText},
+    {.name = "areYouSureText", .at = {0, -8.0f, 0}, .size = {8, 0.8f}, .fontSize = 0.6f,
+     .sort = order::kUiText, .look = Look::Text, .paint = Paint::ScoreDayHidden,
+     .label = &SceneContent::areYouSureText},
+};
+
+// The icons of allIcons, in the order they are made. Home: alpha 0.75, scale 0.75 ([14]: scale
+// 1); play icons start hidden (scale 0). A `box` replaces the square of IconSizeFor(shownScale).
+struct IconRecord {
+    std::size_t slot;
+    const char* name;
+    const char* sprite;
+    Vec3 at;
+    float shownScale;
+    float scale;
+    float alpha;
+    float code = kNoTarget;
+    Vec2 box{};
+    bool isActive = true;
+};
+constexpr float kHomeRowY = -9.35f;
+constexpr float kPlayRowY = -7.0f;
+constexpr IconRecord kIcons[] = {
+    {slot::kStore, "storeIcon", "icon_store", {-4.55f, 9.0f, 0}, 0.75f, 0.75f, 0.75f,
+     code::kOpenStore},
+    {slot::kSoundOn, "soundOn", "icon_sound_on", {-2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
+     code::kSound},
+    {slot::kSoundOff, "soundOff", "icon_sound_off", {-2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
+     code::kSound, {}, false},
+    {slot::kNightMode, "nightMode", "icon_night", {0, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
+     code::kNightMode},
+    {slot::kHelp, "help", "icon_help", {2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f, code::kHelp},
+    {slot::kGoal, "goalFlag", "icon_goal", {4.5f, 7.2f, 0}, 0.6f, 0, 0},
+    {slot::kReset, "reset", "icon_reset", {1.3f, kPlayRowY, 0}, 0.45f, 0, 0, code::kReset},
+    {slot::kBack, "back", "icon_back", {-3.9f, kPlayRowY, 0}, 0.6f, 0, 0, code::kBack},
+    {slot::kUndo, "undo", "icon_undo", {-1.3f, kPlayRowY, 0}, 0.6f, 0, 0, code::kUndo},
+    {slot::kGo, "go", "icon_go", {3.9f, kPlayRowY, 0}, 0.6f, 0, 0, code::kGo},
+    // A thin rule under the board at play, above the settings row at home.
+    {slot::kDivider, "divider", "divider", {0, -8.73f, 0}, 1, 1, 0.75f, kNoTarget, {9, 0.06f}},
+    // Reserved slots: themed like the others, never shown.
+    {slot::kReserved11, "reserved11", "icon_blank", {0, 0, 0}, 1, 0, 0, kNoTarget, {}, false},
+    {slot::kReserved12, "reserved12", "icon_blank", {0, 0, 0}, 1, 0, 0, kNoTarget, {}, false},
+    // The continue offer after a loss: a pill under the play row.
+    {slot::kContinueOffer, "continueOffer", "icon_continue", {0, -9.0f, 0}, 0.45f, 0, 0,
+     code::kContinueOffer, {4.6f, 2.3f}},
+    {slot::kLeaderboard, "leaderboard", "icon_leaderboard", {4.55f, 9.0f, 0}, 1, 1, 0.75f,
+     code::kLeaderboard},
+};
+
+constexpr float kDailyLbSize = 1.1f / 0.92f;
+constexpr Piece kDailyPlayIcons[] = {
+    {.name = "dailyLBIcon", .key = "icon_leaderboard", .at = {1.3f, kPlayRowY, 0},
+     .size = {kDailyLbSize, kDailyLbSize}, .code = code::kLeaderboard, .scale = 0,
+     .sort = order::kUi, .look = Look::Sprite, .paint = Paint::IconDayHidden,
+     .object = &SceneContent::dailyLBIcon},
+    {.name = "retryDailyButton", .key = "icon_retry_daily", .at = {0, -9.0f, 0},
+     .size = {4.6f, 2.3f}, .code = code::kRetryDailyOffer, .scale = 0, .sort = order::kUi,
+     .look = Look::Sprite, .paint = Paint::RetryDay, .object = &SceneContent::retryDailyButton},
+};
+
+constexpr Piece kHome[] = {
+    {.name = "playButton", .key = "icon_play", .at = {0, 0.2f, 0}, .size = {4, 4},
+     .code = code::kPlay, .scale = 0.7f, .sort = order::kUi + 2, .look = Look::Sprite,
+     .paint = Paint::AccentPlay, .object = &SceneContent::playButton},
+    {.name = "playRing", .key = "ring", .size = {4.6f, 4.6f}, .sort = order::kUi + 1, .parent = 0,
+     .look = Look::Sprite, .paint = Paint::AccentRing, .object = &SceneContent::playRing},
+    {.name = "swipeHint", .key = "hand", .at = {-1.2f, -3.0f, 0}, .size = {1.2f, 1.5f},
+     .sort = order::kUi + 3, .look = Look::Sprite, .paint = Paint::WhiteHidden,
+     .object = &SceneContent::swipeHint},
+    {.name = "chest", .key = "chest", .at = {2.27f, 3.78f, 1.66f}, .size = {1.6f, 1.35f},
+     .sort = order::kUi, .look = Look::Sprite, .paint = Paint::White,
+     .object = &SceneContent::chest},
+    {.name = "chestText", .key = "0", .at = {0, -0.05f, 0}, .size = {1.4f, 0.6f}, .fontSize = 0.45f,
+     .sort = order::kUiText, .parent = 3, .look = Look::Text, .paint = Paint::WhiteBalance,
+     .label = &SceneContent::chestText},
+    // Above the chest, on the background (below it, it would sit on the board's corner).
+    {.name = "chestText2", .key = "coins", .at = {0, 0.95f, 0}, .size = {2, 0.5f},
+     .fontSize = 0.35f, .sort = order::kUiText, .parent = 3, .look = Look::Text,
+     .paint = Paint::ScoreDay, .label = &SceneContent::chestText2},
+    {.name = "coinsParent", .object = &SceneContent::coinsParent},
+    // The tip of level 4.
+    {.name = "tip_1", .key = "panel", .at = {0, 0.5f, 0}, .size = {8.4f, 3.4f}, .scale = 0,
+     .sort = order::kTip, .look = Look::Sprite, .paint = Paint::PanelTip, .flags = kSortingGroup,
+     .object = &SceneContent::tip_1},
+    {.name = "text",
+     .key = "Tip\n<size=70%>Keep going through matching numbers:\neach one doubles again "
+            "and scores a combo!",
+     .at = {0, 0.35f, 0}, .size = {8, 2.4f}, .fontSize = 0.6f, .sort = 1, .parent = 7,
+     .look = Look::Text, .paint = Paint::PanelText},
+    {.name = "tipArrow", .key = "hand", .at = {0, -1.25f, 0}, .size = {0.9f, 1.1f}, .sort = 2,
+     .parent = 7, .look = Look::Sprite, .paint = Paint::Accent},
+};
+
+constexpr Piece kHowToPlayTop[] = {
+    // The panel swallows taps on what lies behind it, but leaves the settings row free (the help
+    // icon closes it).
+    {.name = "howToPlayPanel", .key = "panel", .at = {0, 0.6f, 0}, .size = {10.6f, 15},
+     .code = code::kRayBlocker, .sort = order::kHowToPlay, .look = Look::Image,
+     .paint = Paint::PanelHidden, .flags = kSortingGroup | kRayBlocker | kInactive,
+     .object = &SceneContent::howToPlayPanel},
+    {.name = "howTo1",
+     .key = "How to play\n<size=70%>Draw a trail from a number through empty cells\nto the "
+            "same number. Each match doubles what\nthe trail looks for next: 2, 4, 8 ...",
+     .at = {0, 4.6f, 0}, .size = {10, 3.2f}, .fontSize = 0.6f, .sort = 2, .parent = 0,
+     .look = Look::Text, .paint = Paint::PanelTextHidden, .object = &SceneContent::howTo1},
+};
+// Under the panel, after the demo squares.
+constexpr Piece kHowToPlayBottom[] = {
+    {.name = "howTo2",
+     .key = "<size=70%>When no trail is left to draw, the blocks travel\nyour trails and "
+            "merge. Reach the target\nto light a star!",
+     .at = {0, -2.6f, 0}, .size = {10, 5}, .fontSize = 0.6f, .sort = 2, .parent = kBase,
+     .look = Look::Text, .paint = Paint::PanelTextHidden, .object = &SceneContent::howTo2},
+    // The game appends "\n<i>v...</i>\n\n(Privacy Policy)": six lines in all, centred, so the
+    // link is the sixth line, 2.5 line heights below the text's centre.
+    {.name = "privacyLink", .key = "square", .at = {0, -2.5f * 0.6f, 0}, .size = {4.5f, 0.75f},
+     .code = code::kPrivacy, .sort = 3, .parent = 0, .look = Look::Sprite, .paint = Paint::Clear,
+     .object = &SceneContent::privacyLink},
+};
+
+// A popup: closed (scale 0), drawn above everything through its sorting group, with a
+// full-screen ray blocker behind its panel that swallows taps. Records 0 to 2 of its table.
+constexpr Piece PopupRoot(const char* name, int sort, SceneObject* SceneContent::*object) {
+    return {.name = name, .at = {0, 0.5f, 0}, .scale = 0, .sort = static_cast<std::int16_t>(sort),
+            .flags = kSortingGroup, .object = object};
+}
+constexpr Piece kRayBlockerPiece = {.name = "rayBlocker", .key = "square", .at = {0, -0.5f, 0},
+                                    .size = {24, 30}, .code = code::kRayBlocker, .parent = 0,
+                                    .look = Look::Sprite, .paint = Paint::Dim, .flags = kRayBlocker};
+constexpr Piece PopupPanel(Vec2 size) {
+    return {.name = "panel", .key = "panel", .size = size, .sort = 1, .parent = 0,
+            .look = Look::Sprite, .paint = Paint::Panel};
+}
+constexpr Piece PopupText(const char* name, Vec3 at, const char* text, float fontSize, Vec2 box,
+                          TextLabel* SceneContent::*label = nullptr) {
+    return {.name = name, .key = text, .at = at, .size = box, .fontSize = fontSize, .sort = 2,
+            .parent = 0, .look = Look::Text, .paint = Paint::PanelText, .label = label};
+}
+constexpr Piece PopupButton(const char* name, Vec2 at, Vec2 size, float targetCode,
+                            const char* caption, Paint fill, std::int8_t parent = 0) {
+    return {.name = name, .key = caption, .at = {at.x, at.y, 0}, .size = size, .code = targetCode,
+            .parent = parent, .look = Look::Button, .paint = fill};
+}
+constexpr Piece CloseButton(Vec2 at, float targetCode, std::int8_t parent = 0) {
+    return {.name = "closeButton", .at = {at.x, at.y, 0}, .size = {1.1f, 1.1f}, .code = targetCode,
+            .parent = parent, .look = Look::Close};
+}
+// A coin chest with its balance (the record after it).
+constexpr Piece Chest(const char* name, Vec2 at, SceneObject* SceneContent::*object) {
+    return {.name = name, .key = "chest", .at = {at.x, at.y, 0}, .size = {1.8f, 1.5f}, .sort = 3,
+            .parent = 0, .look = Look::Sprite, .paint = Paint::White, .object = object};
+}
+constexpr Piece ChestBalance(std::int8_t chest, TextLabel* SceneContent::*label) {
+    return {.name = "balance", .key = "0", .at = {0, -0.05f, 0}, .size = {1.6f, 0.6f},
+            .fontSize = 0.5f, .sort = 4, .parent = chest, .look = Look::Text, .paint = Paint::White,
+            .label = label};
+}
+// The price on a pay button (a coin beside it).
+constexpr Piece Price(const char* name, std::int8_t button, const char* text,
+                      TextLabel* SceneContent::*label = nullptr) {
+    return {.name = name, .key = text, .at = {-0.35f, 0, 0}, .size = {1, 0.8f}, .fontSize = 0.6f,
+            .sort = 5, .parent = button, .look = Look::Text, .paint = Paint::White, .label = label};
+}
+constexpr Piece PriceCoin(std::int8_t button) {
+    return {.name = "coinIcon", .key = "coin", .at = {0.45f, 0, 0}, .size = {0.6f, 0.6f}, .sort = 5,
+            .parent = button, .look = Look::Sprite, .paint = Paint::White};
+}
+// "Coin store" in a popup: its UIButton's listener opens the store.
+constexpr Piece OpenStoreButton(Vec2 at) {
+    return {.name = "openStoreButton", .key = "button", .at = {at.x, at.y, 0}, .size = {3.2f, 0.9f},
+            .code = code::kOpenStore, .sort = 3, .parent = 0, .look = Look::Sprite,
+            .paint = Paint::ButtonQuiet, .flags = kUiButton | kStoreOpener};
+}
+constexpr Piece OpenStoreLabel(std::int8_t button) {
+    return {.name = "label", .key = "Coin store", .size = {3.2f, 0.9f}, .fontSize = 0.45f,
+            .sort = 4, .parent = button, .look = Look::Text, .paint = Paint::PanelText};
+}
+
+constexpr Piece kRatePopup[] = {
+    PopupRoot("ratePopup", order::kRatePopup, &SceneContent::ratePopup),
+    kRayBlockerPiece,
+    PopupPanel({8.6f, 7.4f}),
+    PopupText("rateText2", {0, 2.4f, 0}, "Congrats!\nLevel 29 completed", 0.65f, {8, 1.6f},
+              &SceneContent::rateText2),
+    // Five line breaks come first, so "Thank you!" lands on the same line later on.
+    PopupText("rateText", {0, 1.6f, 0}, "\n\n\n\n\nEnjoying Merge Trails?", 0.55f, {8, 3.6f},
+              &SceneContent::rateText),
+    PopupButton("rateButton", {-1.95f, -2.3f}, {3.4f, 1.2f}, code::kRate, "Rate", Paint::Button),
+    PopupButton("skipRatingButton", {1.95f, -2.3f}, {3.4f, 1.2f}, code::kSkipRating, "Not now",
+                Paint::ButtonQuiet),
+};
+
+constexpr Piece kContinuePopup[] = {
+    PopupRoot("popupContinue", order::kContinuePopup, &SceneContent::popupContinue),
+    kRayBlockerPiece,
+    PopupPanel({8.6f, 7.8f}),
+    PopupText("title", {0, 2.9f, 0}, "Continue?\n<size=65%>Remove two tiles and play on", 0.7f,
+              {8, 1.6f}),
+    Chest("continueChest", {-2.3f, 0.6f}, &SceneContent::continueChest),  // 4
+    ChestBalance(4, &SceneContent::continueChestText),
+    PopupButton("buyContinueButton", {1.7f, 0.6f}, {3.6f, 1.4f}, code::kBuyContinue, "",
+                Paint::Button),  // 6
+    Price("rewadCoinsText", 6, "3", &SceneContent::rewadCoinsText),
+    PriceCoin(6),
+    PopupButton("quickBuyButton", {-2.0f, -2.3f}, {3.4f, 1.0f}, code::kQuickBuyContinue,
+                "+20 coins", Paint::ButtonQuiet),
+    OpenStoreButton({2.0f, -2.3f}),  // 10
+    OpenStoreLabel(10),
+    CloseButton({3.7f, 3.3f}, code::kClosePopup),
+};
+
+constexpr Piece kRetryPopup[] = {
+    PopupRoot("retryDCPopup", order::kRetryPopup, &SceneContent::retryDCPopup),
+    kRayBlockerPiece,
+    PopupPanel({8.6f, 7.8f}),
+    PopupText("title", {0, 2.9f, 0}, "Try again?\n<size=65%>Replay today's challenge", 0.7f,
+              {8, 1.6f}),
+    Chest("dailyChest", {-2.3f, 0.6f}, &SceneContent::dailyChest),  // 4
+    ChestBalance(4, &SceneContent::dcRetryChestText),
+    PopupButton("payRetryButton", {1.7f, 0.6f}, {3.6f, 1.4f}, code::kPayRetryDaily, "",
+                Paint::Button),  // 6
+    Price("price", 6, "8"),
+    PriceCoin(6),
+    PopupButton("quickBuyButton", {-2.0f, -2.3f}, {3.4f, 1.0f}, code::kQuickBuyRetry, "+50 coins",
+                Paint::ButtonQuiet),
+    OpenStoreButton({2.0f, -2.3f}),  // 10
+    OpenStoreLabel(10),
+    CloseButton({3.7f, 3.3f}, code::kCloseRetryDaily),
+};
+
+constexpr Piece kBuyCoinsPopupTop[] = {
+    PopupRoot("popupBuyCoins", order::kBuyCoinsPopup, &SceneContent::popupBuyCoins),
+    kRayBlockerPiece,
+    PopupPanel({8.8f, 9.4f}),
+    PopupText("title", {0, 3.85f, 0}, "Coin store", 0.75f, {8, 1}),
+    // Store coins fly to (0, 3.36) in world space: the balance sits there.
+    PopupText("storeChestText", {0.35f, 2.86f, 0}, "0", 0.65f, {3, 0.9f},
+              &SceneContent::storeChestText),
+    {.name = "coinIcon", .key = "coin", .at = {-0.75f, 2.86f, 0}, .size = {0.7f, 0.7f}, .sort = 3,
+     .parent = 0, .look = Look::Sprite, .paint = Paint::White},
+    {.name = "purchaseButton0", .parent = 0, .flags = kUiButton | kInactive},  // 6
+    PopupButton("giftButton", {0, -3.55f}, {3.4f, 0.9f}, code::kStoreGift, "Free gift",
+                Paint::ButtonQuiet),  // 7
+};
+// Under the store, after the coin packs.
+constexpr Piece kBuyCoinsPopupBottom[] = {
+    {.name = "purchaseButton6", .at = {0, 0, code::kStoreReserved}, .parent = kBase,
+     .flags = kUiButton | kInactive},
+    CloseButton({3.8f, 4.1f}, code::kClosePopup, kBase),
+};
+
+// The leaderboard screen's columns: ranks centred, scores and days lined up on their right edges.
+constexpr float kLeaderboardLeft = -kLeaderboardRowWidth / 2;
+constexpr Vec2 kRankBox{1.1f, 0.6f}, kScoreBox{2.8f, 0.6f}, kDayBox{2.9f, 0.6f};
+constexpr float kRankX = kLeaderboardLeft + 0.35f + kRankBox.x / 2;
+constexpr float kScoreX = kLeaderboardLeft + 4.45f - kScoreBox.x / 2;
+constexpr float kDayX = -kLeaderboardLeft - 0.35f - kDayBox.x / 2;
+
+constexpr Piece kLeaderboardTop[] = {
+    {.name = "leaderboardScreen", .sort = order::kLeaderboardScreen,
+     .flags = kSortingGroup | kCanvasGroup | kInactive, .object = &SceneContent::leaderboardScreen},
+    {.name = "backdrop", .key = "background", .size = {24, 30}, .code = code::kLeaderboardBackdrop,
+     .parent = 0, .look = Look::Sprite, .paint = Paint::Dim,
+     .object = &SceneContent::leaderboardBackdrop},
+    {.name = "panel", .key = "panel", .at = {0, kLeaderboardPanelY, 0},
+     .size = kLeaderboardPanelSize, .code = code::kLeaderboardPanel, .sort = 1, .parent = 0,
+     .look = Look::Sprite, .paint = Paint::Panel, .object = &SceneContent::leaderboardPanel},
+    // Everything on the panel hangs from its "top" so the game can fit the panel to the rows.
+    {.name = "top", .at = {0, kLeaderboardPanelSize.y / 2, 0}, .parent = 2},  // 3
+    {.name = "icon", .key = "icon_leaderboard", .at = {0, -1.0f, 0}, .size = {1.1f, 1.1f},
+     .sort = 2, .parent = 3, .look = Look::Sprite, .paint = Paint::Accent,
+     .object = &SceneContent::leaderboardIcon},
+    {.name = "title", .key = "Level reached", .at = {0, -1.95f, 0}, .size = {7.4f, 0.9f},
+     .fontSize = 0.8f, .sort = 2, .parent = 3, .look = Look::Text, .paint = Paint::PanelText,
+     .label = &SceneContent::leaderboardTitle},
+    // Under the title, while the device's scores stand in for the leaderboard server's.
+    {.name = "sourceText", .key = "showing this device's scores", .at = {0, -2.56f, 0},
+     .size = {7.4f, 0.35f}, .fontSize = 0.3f, .sort = 3, .parent = 3, .look = Look::Text,
+     .paint = Paint::QuietText, .flags = kInactive, .style = kThin},
+    {.name = "heading", .at = {0, kLeaderboardHeadingY, 0}, .parent = 3},  // 7
+    {.name = "rank", .key = "Rank", .at = {kRankX, 0, 0}, .size = kRankBox, .fontSize = 0.36f,
+     .sort = 3, .parent = 7, .look = Look::Text, .paint = Paint::QuietText},
+    {.name = "score", .key = "Level", .at = {kScoreX, 0, 0}, .size = kScoreBox, .fontSize = 0.36f,
+     .sort = 3, .parent = 7, .look = Look::Text, .paint = Paint::QuietText, .style = kRight,
+     .label = &SceneContent::leaderboardScoreHeading},
+    {.name = "date", .key = "Date", .at = {kDayX, 0, 0}, .size = kDayBox, .fontSize = 0.36f,
+     .sort = 3, .parent = 7, .look = Look::Text, .paint = Paint::QuietText, .style = kRight},
+    {.name = "rule", .key = "square", .at = {0, -0.34f, 0}, .size = {kLeaderboardRowWidth, 0.035f},
+     .sort = 2, .parent = 7, .look = Look::Sprite, .paint = Paint::PanelTextRule},
+};
+// Under "top", after the rows.
+constexpr Piece kLeaderboardBottom[] = {
+    // In the middle of the smallest panel (a board without scores shows no heading).
+    {.name = "emptyText", .key = "No scores yet\n<size=65%>Your best ones will show here",
+     .at = {0, kLeaderboardFirstRowY - 0.5f * kLeaderboardRowStep, 0}, .size = {7.4f, 1.6f},
+     .fontSize = 0.65f, .sort = 3, .parent = kBase, .look = Look::Text,
+     .paint = Paint::PanelTextEmpty, .flags = kInactive,
+     .label = &SceneContent::leaderboardEmptyText},
+    {.name = "closeButton", .at = {kLeaderboardPanelSize.x / 2 - 0.75f, -0.75f, 0},
+     .size = {1.2f, 1.2f}, .code = code::kLeaderboardClose, .parent = kBase, .look = Look::Close,
+     .object = &SceneContent::leaderboardCloseButton},
+    // Root object: with the board at the world origin its local coordinates are the board's.
+    // Level 0 swipes it along x from here to 1.9.
+    {.name = "finger", .key = "hand", .at = {-1.5f, 0, 0}, .size = {1.2f, 1.5f},
+     .sort = order::kFinger, .look = Look::Sprite, .paint = Paint::WhiteHidden,
+     .object = &SceneContent::finger},
+};
+
+// Under the anchor the daily challenge's frame.
+constexpr Piece kDailyFrame[] = {
+    {.name = "dailyChallengeAnchor", .at = layout::kDailyAnchor},
+    // An invisible hit area on the object itself puts its collider above the board's cells when
+    // both lie under a finger.
+    {.name = "dailyChallenge", .key = "square", .at = layout::kDailyHidden, .size = {3.4f, 3.4f},
+     .code = code::kDailyChallenge, .sort = order::kDailyFrame, .parent = 0, .look = Look::Sprite,
+     .paint = Paint::Clear, .object = &SceneContent::dailyChallengeObject},
+    {.name = "frame", .parent = 1, .flags = kCanvasGroup},  // 2
+    {.name = "frameSprite", .key = "frame", .size = {3.4f, 3.4f}, .sort = order::kDailyFrame - 5,
+     .parent = 2, .look = Look::Sprite, .paint = Paint::Panel},
+    {.name = "caption", .key = "Daily", .at = {0, 2.05f, 0}, .size = {3, 0.7f}, .fontSize = 0.5f,
+     .sort = order::kUiText, .parent = 2, .look = Look::Text, .paint = Paint::PanelText},
+};
+
 class Builder {
 public:
     explicit Builder(Engine& engine) : engine_(engine) {}
@@ -99,16 +535,13 @@ public:
         BuildDailyChallenge();
         BuildPlayHud();
         BuildIcons();
-        BuildHome();
-        BuildChestAndCoins();
-        BuildTip();
+        Place(kHome)[3]->transform.localEulerAngles = {0, 0, -5.6f};  // the chest leans
         BuildHowToPlay();
-        BuildRatePopup();
-        BuildContinuePopup();
-        BuildRetryPopup();
+        Place(kRatePopup);
+        Place(kContinuePopup);
+        Place(kRetryPopup);
         BuildBuyCoinsPopup();
         BuildLeaderboardScreen();
-        BuildFinger();
         BuildColours();
         BuildSceneTweens();
         WireStoreOpeners();
@@ -145,6 +578,15 @@ private:
         t.boxSize = box;
         return t;
     }
+    [[gnu::noinline]]
+    UIImage& Image(SceneObject& o, std::string_view sprite, Vec2 size, Color color, int sort) {
+        auto& image = o.AddComponent<UIImage>();
+        image.sprite = sprite;
+        image.size = size;
+        image.color = color;
+        image.sortingOrder = sort;
+        return image;
+    }
     // A touchable object: its target code as local z and a collider.
     [[gnu::noinline]]
     BoxCollider2D& Target(SceneObject& o, float targetCode, Vec2 size) {
@@ -157,56 +599,63 @@ private:
     [[gnu::noinline]]
     void SetScale(SceneObject& o, float s) { o.transform.localScale = {s, s, s}; }
 
-    // A popup button: a pill with a caption, on the popup's group.
+    // One record's object under `parent`.
     [[gnu::noinline]]
-    SceneObject& PopupButton(SceneObject& popup, std::string_view name, Vec2 at, Vec2 size,
-                             float targetCode, std::string_view caption, Color fill) {
-        SceneObject& b = Make(name, &popup, {at.x, at.y, 0});
-        Sprite(b, "button", size, fill, 3);
-        Target(b, targetCode, size);
-        SceneObject& label = Make("label", &b);
-        // White reads on the accent; the light quiet pill takes the panel's dark text.
-        Text(label, caption, 0.55f, fill == kButtonQuiet ? kPanelText : kWhite, 4, size);
-        return b;
+    SceneObject& Place(const Piece& p, SceneObject* parent) {
+        SceneObject& o = Make(p.name, parent, p.at);
+        const bool isGroup = p.flags & kSortingGroup;
+        if (isGroup) o.AddComponent<SortingGroup>().sortingOrder = p.sort;
+        if (p.flags & kCanvasGroup) o.AddComponent<CanvasGroup>();
+        const Color paint = kPaints[static_cast<std::size_t>(p.paint)];
+        const int sort = isGroup ? 0 : p.sort;
+        switch (p.look) {
+            case Look::None: break;
+            case Look::Sprite: Sprite(o, p.key, p.size, paint, sort); break;
+            case Look::Image: Image(o, p.key, p.size, paint, sort); break;
+            case Look::Text: {
+                TextLabel& t = Text(o, p.key, p.fontSize, paint, sort, p.size);
+                if (p.style & kRight) t.align = TextAlign::Right;
+                if (p.style & kThin) t.isBold = false;
+                if (p.style & kBottom) t.valign = TextVAlign::Bottom;
+                if (p.label) c_.*p.label = &t;
+                break;
+            }
+            case Look::Button: {
+                Sprite(o, "button", p.size, paint, 3);
+                Target(o, p.code, p.size);
+                SceneObject& label = Make("label", &o);
+                // White reads on the accent; the light quiet pill takes the panel's dark text.
+                const Color ink = p.paint == Paint::ButtonQuiet ? kPanelText : kWhite;
+                Text(label, p.key, 0.55f, ink, 4, p.size);
+                break;
+            }
+            case Look::Close: Sprite(o, "icon_close", {0.9f, 0.9f}, kPanelText, 3); break;
+        }
+        if (p.code != kNoTarget && p.look != Look::Button) Target(o, p.code, p.size);
+        if (p.scale != kKeepScale) SetScale(o, p.scale);
+        if (p.flags & kUiButton) o.AddComponent<UIButton>();
+        if (p.flags & kInactive) o.SetActive(false);
+        if (p.flags & kRayBlocker) c_.rayBlockers.push_back(&o);
+        if (p.flags & kStoreOpener) c_.openStoreButtons.push_back(&o);
+        if (p.object) c_.*p.object = &o;
+        return o;
     }
+    // A table's records in order, each under its parent; `made` gets the objects.
     [[gnu::noinline]]
-    SceneObject& CloseButton(SceneObject& popup, Vec2 at, float targetCode) {
-        SceneObject& b = Make("closeButton", &popup, {at.x, at.y, 0});
-        Sprite(b, "icon_close", {0.9f, 0.9f}, kPanelText, 3);
-        Target(b, targetCode, {1.1f, 1.1f});
-        return b;
+    void Place(const Piece* pieces, std::size_t count, SceneObject* base, SceneObject** made) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int8_t parent = pieces[i].parent;
+            SceneObject* under = parent == kBase                         ? base
+                                 : parent >= 0 && std::size_t(parent) < i ? made[parent]
+                                                                          : nullptr;
+            made[i] = &Place(pieces[i], under);
+        }
     }
-    // A popup: closed (scale 0), drawn above everything through its sorting group, with a
-    // full-screen ray blocker behind its panel that swallows taps.
-    [[gnu::noinline]]
-    SceneObject& Popup(std::string_view name, int sort, Vec2 panelSize) {
-        SceneObject& p = Make(name, nullptr, {0, 0.5f, 0});
-        p.AddComponent<SortingGroup>().sortingOrder = sort;
-        SetScale(p, 0);
-        SceneObject& blocker = Make("rayBlocker", &p, {0, -0.5f, 0});
-        Sprite(blocker, "square", {24, 30}, kDim, 0);
-        Target(blocker, code::kRayBlocker, {24, 30});
-        c_.rayBlockers.push_back(&blocker);
-        SceneObject& panel = Make("panel", &p);
-        Sprite(panel, "panel", panelSize, kPanel, 1);
-        return p;
-    }
-    SceneObject& ChestIn(SceneObject& parent, std::string_view name, Vec2 at, TextLabel*& balance) {
-        SceneObject& chest = Make(name, &parent, {at.x, at.y, 0});
-        Sprite(chest, "chest", {1.8f, 1.5f}, kWhite, 3);
-        SceneObject& text = Make("balance", &chest, {0, -0.05f, 0});
-        balance = &Text(text, "0", 0.5f, kWhite, 4, {1.6f, 0.6f});
-        return chest;
-    }
-    SceneObject& OpenStoreButton(SceneObject& parent, Vec2 at, int sort) {
-        SceneObject& b = Make("openStoreButton", &parent, {at.x, at.y, 0});
-        Sprite(b, "button", {3.2f, 0.9f}, kButtonQuiet, sort);
-        Target(b, code::kOpenStore, {3.2f, 0.9f});
-        SceneObject& label = Make("label", &b);
-        Text(label, "Coin store", 0.45f, kPanelText, sort + 1, {3.2f, 0.9f});
-        b.AddComponent<UIButton>();
-        c_.openStoreButtons.push_back(&b);
-        return b;
+    template <std::size_t N>
+    std::array<SceneObject*, N> Place(const Piece (&pieces)[N], SceneObject* base = nullptr) {
+        std::array<SceneObject*, N> made{};
+        Place(pieces, N, base, made.data());
+        return made;
     }
 
     // ---- Parts of the scene ----
@@ -302,21 +751,10 @@ private:
     }
 
     void BuildDailyChallenge() {
-        SceneObject& anchor = Make("dailyChallengeAnchor", nullptr, layout::kDailyAnchor);
-        SceneObject& dc = Make("dailyChallenge", &anchor, layout::kDailyHidden);
+        const auto made = Place(kDailyFrame);
+        SceneObject& dc = *made[1];
         dc.transform.localEulerAngles = {0, 0, 15};
-        // An invisible hit area on the object itself puts its collider above the board's
-        // cells when both lie under a finger.
-        Sprite(dc, "square", {3.4f, 3.4f}, kClear, order::kDailyFrame);
-        Target(dc, code::kDailyChallenge, {3.4f, 3.4f});
-        c_.dailyChallengeObject = &dc;
-
-        SceneObject& frame = Make("frame", &dc);
-        c_.dcFrame = &frame.AddComponent<CanvasGroup>();
-        SceneObject& frameSprite = Make("frameSprite", &frame);
-        Sprite(frameSprite, "frame", {3.4f, 3.4f}, kPanel, order::kDailyFrame - 5);
-        SceneObject& caption = Make("caption", &frame, {0, 2.05f, 0});
-        Text(caption, "Daily", 0.5f, kPanelText, order::kUiText, {3, 0.7f});
+        c_.dcFrame = made[2]->GetComponent<CanvasGroup>();
 
         SceneObject& level = Make("level", &dc);
         auto& grid = level.AddComponent<GridLayout>();
@@ -336,15 +774,7 @@ private:
     }
 
     void BuildPlayHud() {
-        // Score: the game puts it at (0, 3.24) on a level, (0, 3.85) on the daily challenge.
-        SceneObject& score = Make("scoreText", nullptr, {0, 3.24f, 0});
-        c_.scoreText = &Text(score, "0", 1.0f, WithAlpha(kScoreDay, 0), order::kUiText, {6, 1.2f});
-        // The score rests on its position, so it stays clear of the board's top row.
-        c_.scoreText->valign = TextVAlign::Bottom;
-
-        SceneObject& caption = Make("highScoreText", nullptr, {0, 3.7f, 0});
-        c_.highScoreText = &Text(caption, "<size=75%>Tutorial <size=100%>\n0", 0.9f, kScoreDay,
-                                 order::kUiText, {6, 2});
+        Place(kPlayHudTexts);
 
         // Stage stars: a grid keeps the shown ones centred.
         SceneObject& stars = Make("stageStars", nullptr, {0, 8.9f, 0});
@@ -354,19 +784,11 @@ private:
         starGrid.columns = 7;
         for (int i = 0; i < 7; ++i) {
             SceneObject& star = Make("star" + std::to_string(i), &stars);
-            auto& image = star.AddComponent<UIImage>();
-            image.sprite = "star";
-            image.size = {0.75f, 0.75f};
-            image.color = kStarWhite;
-            image.sortingOrder = order::kUi;
+            Image(star, "star", {0.75f, 0.75f}, kStarWhite, order::kUi);
             // A dark outline under each star: white unlit stars read on the light day
             // background, and lit ones keep their colour on it.
             SceneObject& outline = Make("outline", &star);
-            auto& rim = outline.AddComponent<UIImage>();
-            rim.sprite = "star";
-            rim.size = {0.95f, 0.95f};
-            rim.color = kStarOutline;
-            rim.sortingOrder = order::kUi - 1;
+            Image(outline, "star", {0.95f, 0.95f}, kStarOutline, order::kUi - 1);
         }
         starGrid.ForceLayout();
         c_.stageStars = &stars;
@@ -375,167 +797,40 @@ private:
         c_.progressBarParent = &barParent.AddComponent<CanvasGroup>();
         c_.progressBarParent->alpha = 0;
         SceneObject& track = Make("track", &barParent, {-0.5f, 0, 0});
-        auto& trackImage = track.AddComponent<UIImage>();
-        trackImage.sprite = "bar";
-        trackImage.size = {7, 0.36f};
-        trackImage.color = kTrackDay;
-        trackImage.sortingOrder = order::kUi;
+        Image(track, "bar", {7, 0.36f}, kTrackDay, order::kUi);
         SceneObject& bar = Make("progressBar", &barParent, {-0.5f, 0, 0});
-        auto& fill = bar.AddComponent<UIImage>();
-        fill.sprite = "bar";
-        fill.size = {7, 0.36f};
-        fill.color = kAccent;
+        UIImage& fill = Image(bar, "bar", {7, 0.36f}, kAccent, order::kUi + 1);
         fill.fillAmount = 0;
         fill.fillMethod = FillMethod::Horizontal;
-        fill.sortingOrder = order::kUi + 1;
         c_.progressBar = &fill;
-        SceneObject& target = Make("progressTxt", &barParent, {3.95f, 0, 0});
-        c_.progressTxt = &Text(target, "0", 0.5f, kScoreDay, order::kUiText, {1.6f, 0.6f});
 
-        SceneObject& goal = Make("targetNumberGO", nullptr, {0, 6.6f, 0});
-        Text(goal, "Target", 0.6f, kScoreDay, order::kUiText, {4, 0.8f});
-        SetScale(goal, 0);
-        c_.targetNumberGO = &goal;
-
-        SceneObject& over = Make("gameOverText", nullptr, {0, 6.95f, 0});
-        Text(over, "", 0.75f, WithAlpha(kScoreDay, 0), order::kUiText, {10, 1.6f});
-        SetScale(over, 0);
-        c_.gameOverText = &over;
-
-        SceneObject& sure = Make("areYouSureText", nullptr, {0, -8.0f, 0});
-        c_.areYouSureText = &Text(sure, "", 0.6f, WithAlpha(kScoreDay, 0), order::kUiText, {8, 0.8f});
-    }
-
-    [[gnu::noinline]]
-    SceneObject& Icon(std::size_t slot, std::string_view name, std::string_view sprite, Vec3 at,
-                      float shownScale, float scale, float alpha, float targetCode, bool isTouchable) {
-        SceneObject& icon = Make(name, nullptr, at);
-        const float size = IconSizeFor(shownScale);
-        Sprite(icon, sprite, {size, size}, WithAlpha(kIconDay, alpha), order::kUi);
-        if (isTouchable) Target(icon, targetCode, {size, size});
-        SetScale(icon, scale);
-        if (slot < c_.allIcons.size()) {
-            c_.allIcons[slot] = &icon;
-        }
-        return icon;
+        Place(kPlayHudTargets, &barParent);
     }
 
     void BuildIcons() {
         c_.allIcons.assign(slot::kCount, nullptr);
-        // Home: alpha 0.75, scale 0.75 ([14]: scale 1); play icons start hidden (scale 0).
-        constexpr float kHomeRowY = -9.35f;
-        constexpr float kPlayRowY = -7.0f;
-        Icon(slot::kStore, "storeIcon", "icon_store", {-4.55f, 9.0f, 0}, 0.75f, 0.75f, 0.75f,
-             code::kOpenStore, true);
-        Icon(slot::kSoundOn, "soundOn", "icon_sound_on", {-2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
-             code::kSound, true);
-        Icon(slot::kSoundOff, "soundOff", "icon_sound_off", {-2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
-             code::kSound, true)
-            .SetActive(false);
         c_.darkModeImage = "icon_night";
-        Icon(slot::kNightMode, "nightMode", c_.darkModeImage, {0, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f,
-             code::kNightMode, true);
-        Icon(slot::kHelp, "help", "icon_help", {2.2f, kHomeRowY, 0}, 0.75f, 0.75f, 0.75f, code::kHelp, true);
-        Icon(slot::kGoal, "goalFlag", "icon_goal", {4.5f, 7.2f, 0}, 0.6f, 0, 0, 0, false);
-        Icon(slot::kReset, "reset", "icon_reset", {1.3f, kPlayRowY, 0}, 0.45f, 0, 0, code::kReset, true);
-        Icon(slot::kBack, "back", "icon_back", {-3.9f, kPlayRowY, 0}, 0.6f, 0, 0, code::kBack, true);
-        Icon(slot::kUndo, "undo", "icon_undo", {-1.3f, kPlayRowY, 0}, 0.6f, 0, 0, code::kUndo, true);
-        Icon(slot::kGo, "go", "icon_go", {3.9f, kPlayRowY, 0}, 0.6f, 0, 0, code::kGo, true);
-        // A thin rule under the board at play, above the settings row at home.
-        SceneObject& rule =
-            Icon(slot::kDivider, "divider", "divider", {0, -8.73f, 0}, 1, 1, 0.75f, 0, false);
-        if (auto* s = rule.GetComponent<SpriteRenderer>()) s->size = {9, 0.06f};
-        // Reserved slots: themed like the others, never shown.
-        Icon(slot::kReserved11, "reserved11", "icon_blank", {0, 0, 0}, 1, 0, 0, 0, false).SetActive(false);
-        Icon(slot::kReserved12, "reserved12", "icon_blank", {0, 0, 0}, 1, 0, 0, 0, false).SetActive(false);
-        // The continue offer after a loss: a pill under the play row.
-        SceneObject& offer = Icon(slot::kContinueOffer, "continueOffer", "icon_continue",
-                                  {0, -9.0f, 0}, 0.45f, 0, 0, code::kContinueOffer, true);
-        if (auto* s = offer.GetComponent<SpriteRenderer>()) s->size = {4.6f, 2.3f};
-        if (auto* col = offer.GetComponent<BoxCollider2D>()) col->size = {4.6f, 2.3f};
-        Icon(slot::kLeaderboard, "leaderboard", "icon_leaderboard", {4.55f, 9.0f, 0}, 1, 1, 0.75f,
-             code::kLeaderboard, true);
+        for (const IconRecord& r : kIcons) {
+            SceneObject& icon = Make(r.name, nullptr, r.at);
+            const float side = IconSizeFor(r.shownScale);
+            const Vec2 size = r.box.x > 0 ? r.box : Vec2{side, side};
+            Sprite(icon, r.sprite, size, WithAlpha(kIconDay, r.alpha), order::kUi);
+            if (r.code != kNoTarget) Target(icon, r.code, size);
+            SetScale(icon, r.scale);
+            if (!r.isActive) icon.SetActive(false);
+            if (r.slot < c_.allIcons.size()) c_.allIcons[r.slot] = &icon;
+        }
         c_.soundOn = c_.allIcons[slot::kSoundOn];
         c_.soundOff = c_.allIcons[slot::kSoundOff];
 
-        SceneObject& dailyLb = Make("dailyLBIcon", nullptr, {1.3f, kPlayRowY, 0});
-        const float lbSize = 1.1f / 0.92f;
-        Sprite(dailyLb, "icon_leaderboard", {lbSize, lbSize}, WithAlpha(kIconDay, 0), order::kUi);
-        Target(dailyLb, code::kLeaderboard, {lbSize, lbSize});
-        SetScale(dailyLb, 0);
-        c_.dailyLBIcon = &dailyLb;
-
-        SceneObject& retry = Make("retryDailyButton", nullptr, {0, -9.0f, 0});
-        Sprite(retry, "icon_retry_daily", {4.6f, 2.3f}, kRetryDay, order::kUi);
-        Target(retry, code::kRetryDailyOffer, {4.6f, 2.3f});
-        SetScale(retry, 0);
-        c_.retryDailyButton = &retry;
+        Place(kDailyPlayIcons);
 
         c_.allIcons[slot::kStore]->AddComponent<UIButton>();
         c_.openStoreButtons.push_back(c_.allIcons[slot::kStore]);
     }
 
-    void BuildHome() {
-        SceneObject& play = Make("playButton", nullptr, {0, 0.2f, 0});
-        Sprite(play, "icon_play", {4, 4}, WithAlpha(kAccent, 0.75f), order::kUi + 2);
-        Target(play, code::kPlay, {4, 4});
-        SetScale(play, 0.7f);
-        c_.playButton = &play;
-        SceneObject& ring = Make("playRing", &play);
-        Sprite(ring, "ring", {4.6f, 4.6f}, WithAlpha(kAccent, 0.5f), order::kUi + 1);
-        c_.playRing = &ring;
-
-        SceneObject& hint = Make("swipeHint", nullptr, {-1.2f, -3.0f, 0});
-        Sprite(hint, "hand", {1.2f, 1.5f}, WithAlpha(kWhite, 0), order::kUi + 3);
-        c_.swipeHint = &hint;
-    }
-
-    void BuildChestAndCoins() {
-        SceneObject& chest = Make("chest", nullptr, {2.27f, 3.78f, 1.66f});
-        chest.transform.localEulerAngles = {0, 0, -5.6f};
-        Sprite(chest, "chest", {1.6f, 1.35f}, kWhite, order::kUi);
-        SceneObject& count = Make("chestText", &chest, {0, -0.05f, 0});
-        c_.chestText = &Text(count, "0", 0.45f, WithAlpha(kWhite, 0.95f), order::kUiText, {1.4f, 0.6f});
-        // Above the chest, on the background (below it, it would sit on the board's corner).
-        SceneObject& caption = Make("chestText2", &chest, {0, 0.95f, 0});
-        c_.chestText2 = &Text(caption, "coins", 0.35f, kScoreDay, order::kUiText, {2, 0.5f});
-        c_.chest = &chest;
-        c_.coinsParent = &Make("coinsParent", nullptr);
-    }
-
-    void BuildTip() {
-        SceneObject& tip = Make("tip_1", nullptr, {0, 0.5f, 0});
-        tip.AddComponent<SortingGroup>().sortingOrder = order::kTip;
-        Sprite(tip, "panel", {8.4f, 3.4f}, WithAlpha(kPanel, 0.96f), 0);
-        SceneObject& text = Make("text", &tip, {0, 0.35f, 0});
-        Text(text,
-             "Tip\n<size=70%>Keep going through matching numbers:\neach one doubles again "
-             "and scores a combo!",
-             0.6f, kPanelText, 1, {8, 2.4f});
-        SceneObject& arrow = Make("tipArrow", &tip, {0, -1.25f, 0});
-        Sprite(arrow, "hand", {0.9f, 1.1f}, kAccent, 2);
-        SetScale(tip, 0);
-        c_.tip_1 = &tip;
-    }
-
     void BuildHowToPlay() {
-        SceneObject& panel = Make("howToPlayPanel", nullptr, {0, 0.6f, 0});
-        panel.AddComponent<SortingGroup>().sortingOrder = order::kHowToPlay;
-        auto& image = panel.AddComponent<UIImage>();
-        image.sprite = "panel";
-        image.size = {10.6f, 15};
-        image.color = WithAlpha(kPanel, 0);
-        // The panel swallows taps on what lies behind it, but leaves the settings row free
-        // (the help icon closes it).
-        Target(panel, code::kRayBlocker, {10.6f, 15});
-        c_.rayBlockers.push_back(&panel);
-
-        SceneObject& page1 = Make("howTo1", &panel, {0, 4.6f, 0});
-        Text(page1,
-             "How to play\n<size=70%>Draw a trail from a number through empty cells\nto the "
-             "same number. Each match doubles what\nthe trail looks for next: 2, 4, 8 ...",
-             0.6f, WithAlpha(kPanelText, 0), 2, {10, 3.2f});
-        c_.howTo1 = &page1;
+        SceneObject& panel = *Place(kHowToPlayTop)[0];
 
         const std::array<int, 5> demo = {2, 0, 2, 0, 4};
         for (std::size_t i = 0; i < demo.size(); ++i) {
@@ -559,102 +854,25 @@ private:
             Sprite(trail, "square", {1.2f * static_cast<float>(demo.size() - 1), 0.3f}, WithAlpha(kPathing, 0), 0);
         }
 
-        SceneObject& page2 = Make("howTo2", &panel, {0, -2.6f, 0});
-        Text(page2,
-             "<size=70%>When no trail is left to draw, the blocks travel\nyour trails and "
-             "merge. Reach the target\nto light a star!",
-             0.6f, WithAlpha(kPanelText, 0), 2, {10, 5});
-        c_.howTo2 = &page2;
-        // The game appends "\n<i>v...</i>\n\n(Privacy Policy)": six lines in all, centred, so
-        // the link is the sixth line, 2.5 line heights below the text's centre.
-        SceneObject& link = Make("privacyLink", &page2, {0, -2.5f * 0.6f, 0});
-        Sprite(link, "square", {4.5f, 0.75f}, kClear, 3);
-        Target(link, code::kPrivacy, {4.5f, 0.75f});
-        c_.privacyLink = &link;
-
-        panel.SetActive(false);
-        c_.howToPlayPanel = &panel;
-    }
-
-    void BuildRatePopup() {
-        SceneObject& p = Popup("ratePopup", order::kRatePopup, {8.6f, 7.4f});
-        SceneObject& congrats = Make("rateText2", &p, {0, 2.4f, 0});
-        c_.rateText2 = &Text(congrats, "Congrats!\nLevel 29 completed", 0.65f, kPanelText, 2,
-                             {8, 1.6f});
-        // Five line breaks come first, so "Thank you!" lands on the same line later on.
-        SceneObject& text = Make("rateText", &p, {0, 1.6f, 0});
-        c_.rateText = &Text(text, "\n\n\n\n\nEnjoying Merge Trails?", 0.55f, kPanelText, 2,
-                            {8, 3.6f});
-        PopupButton(p, "rateButton", {-1.95f, -2.3f}, {3.4f, 1.2f}, code::kRate, "Rate", kButton);
-        PopupButton(p, "skipRatingButton", {1.95f, -2.3f}, {3.4f, 1.2f}, code::kSkipRating,
-                    "Not now", kButtonQuiet);
-        c_.ratePopup = &p;
-    }
-
-    void BuildContinuePopup() {
-        SceneObject& p = Popup("popupContinue", order::kContinuePopup, {8.6f, 7.8f});
-        SceneObject& title = Make("title", &p, {0, 2.9f, 0});
-        Text(title, "Continue?\n<size=65%>Remove two tiles and play on", 0.7f, kPanelText, 2,
-             {8, 1.6f});
-        c_.continueChest = &ChestIn(p, "continueChest", {-2.3f, 0.6f}, c_.continueChestText);
-        SceneObject& buy = PopupButton(p, "buyContinueButton", {1.7f, 0.6f}, {3.6f, 1.4f},
-                                       code::kBuyContinue, "", kButton);
-        SceneObject& price = Make("rewadCoinsText", &buy, {-0.35f, 0, 0});
-        c_.rewadCoinsText = &Text(price, "3", 0.6f, kWhite, 5, {1, 0.8f});
-        SceneObject& coin = Make("coinIcon", &buy, {0.45f, 0, 0});
-        Sprite(coin, "coin", {0.6f, 0.6f}, kWhite, 5);
-        PopupButton(p, "quickBuyButton", {-2.0f, -2.3f}, {3.4f, 1.0f}, code::kQuickBuyContinue,
-                    "+20 coins", kButtonQuiet);
-        OpenStoreButton(p, {2.0f, -2.3f}, 3);
-        CloseButton(p, {3.7f, 3.3f}, code::kClosePopup);
-        c_.popupContinue = &p;
-    }
-
-    void BuildRetryPopup() {
-        SceneObject& p = Popup("retryDCPopup", order::kRetryPopup, {8.6f, 7.8f});
-        SceneObject& title = Make("title", &p, {0, 2.9f, 0});
-        Text(title, "Try again?\n<size=65%>Replay today's challenge", 0.7f, kPanelText, 2,
-             {8, 1.6f});
-        c_.dailyChest = &ChestIn(p, "dailyChest", {-2.3f, 0.6f}, c_.dcRetryChestText);
-        SceneObject& pay = PopupButton(p, "payRetryButton", {1.7f, 0.6f}, {3.6f, 1.4f},
-                                       code::kPayRetryDaily, "", kButton);
-        SceneObject& price = Make("price", &pay, {-0.35f, 0, 0});
-        Text(price, "8", 0.6f, kWhite, 5, {1, 0.8f});
-        SceneObject& coin = Make("coinIcon", &pay, {0.45f, 0, 0});
-        Sprite(coin, "coin", {0.6f, 0.6f}, kWhite, 5);
-        PopupButton(p, "quickBuyButton", {-2.0f, -2.3f}, {3.4f, 1.0f}, code::kQuickBuyRetry,
-                    "+50 coins", kButtonQuiet);
-        OpenStoreButton(p, {2.0f, -2.3f}, 3);
-        CloseButton(p, {3.7f, 3.3f}, code::kCloseRetryDaily);
-        c_.retryDCPopup = &p;
+        Place(kHowToPlayBottom, &panel);
     }
 
     void BuildBuyCoinsPopup() {
-        SceneObject& p = Popup("popupBuyCoins", order::kBuyCoinsPopup, {8.8f, 9.4f});
-        SceneObject& title = Make("title", &p, {0, 3.85f, 0});
-        Text(title, "Coin store", 0.75f, kPanelText, 2, {8, 1});
-        // Store coins fly to (0, 3.36) in world space: the balance sits there.
-        SceneObject& balance = Make("storeChestText", &p, {0.35f, 2.86f, 0});
-        c_.storeChestText = &Text(balance, "0", 0.65f, kPanelText, 2, {3, 0.9f});
-        SceneObject& balanceCoin = Make("coinIcon", &p, {-0.75f, 2.86f, 0});
-        Sprite(balanceCoin, "coin", {0.7f, 0.7f}, kWhite, 3);
-
         c_.purchaseButtons.assign(7, nullptr);
-        SceneObject& reserved0 = Make("purchaseButton0", &p);
-        c_.purchaseButtons[0] = &reserved0.AddComponent<UIButton>();
-        reserved0.SetActive(false);
-
-        SceneObject& gift = PopupButton(p, "giftButton", {0, -3.55f}, {3.4f, 0.9f},
-                                        code::kStoreGift, "Free gift", kButtonQuiet);
-        c_.purchaseButtons[1] = &gift.AddComponent<UIButton>();
+        const auto made = Place(kBuyCoinsPopupTop);
+        SceneObject& p = *made[0];
+        c_.purchaseButtons[0] = made[6]->GetComponent<UIButton>();
+        c_.purchaseButtons[1] = &made[7]->AddComponent<UIButton>();
 
         constexpr std::array<const char*, 4> kPackCaptions = {"+20", "+50", "+200", "+500"};
         constexpr std::array<Vec2, 4> kPackAt = {Vec2{-2.1f, 1.05f}, Vec2{2.1f, 1.05f},
                                                  Vec2{-2.1f, -1.35f}, Vec2{2.1f, -1.35f}};
         for (std::size_t n = 0; n < kPackAt.size(); ++n) {
             const float packCode = code::kStorePackFirst + 0.001f * static_cast<float>(n);
-            SceneObject& pack = PopupButton(p, "coinPack" + std::to_string(n), kPackAt[n],
-                                            {3.8f, 2.0f}, packCode, kPackCaptions[n], kButton);
+            const std::string name = "coinPack" + std::to_string(n);
+            SceneObject& pack = Place(PopupButton(name.c_str(), kPackAt[n], {3.8f, 2.0f}, packCode,
+                                                  kPackCaptions[n], Paint::Button),
+                                      &p);
             if (SceneObject* label = pack.FindChild("label")) label->transform.localPosition.x = 0.5f;
             SceneObject& coins = Make("coins", &pack, {-1.0f, 0, 0});
             Sprite(coins, "coin_stack", {1.1f, 1.1f}, kWhite, 5);
@@ -662,67 +880,15 @@ private:
             c_.purchaseButtons[n + 2] = &pack.AddComponent<UIButton>();
         }
 
-        SceneObject& reserved6 = Make("purchaseButton6", &p, {0, 0, code::kStoreReserved});
-        c_.purchaseButtons[6] = &reserved6.AddComponent<UIButton>();
-        reserved6.SetActive(false);
-
-        CloseButton(p, {3.8f, 4.1f}, code::kClosePopup);
-        c_.popupBuyCoins = &p;
+        const auto bottom = Place(kBuyCoinsPopupBottom, &p);
+        c_.purchaseButtons[6] = bottom[0]->GetComponent<UIButton>();
     }
 
     // The device's own leaderboards: a dimmed view, a panel with the podium, the board's title,
-    // a heading, ten rows (rank, score, day) and a line for a board without scores. Everything
-    // on the panel hangs from its "top" so the game can fit the panel to the rows it shows.
-    // The game fills it and gives it the theme's colours when it opens; these are the day's.
+    // a heading, ten rows (rank, score, day) and a line for a board without scores. The game
+    // fills it and gives it the theme's colours when it opens; these are the day's.
     void BuildLeaderboardScreen() {
-        SceneObject& screen = Make("leaderboardScreen", nullptr);
-        screen.AddComponent<SortingGroup>().sortingOrder = order::kLeaderboardScreen;
-        screen.AddComponent<CanvasGroup>();
-        c_.leaderboardScreen = &screen;
-
-        SceneObject& backdrop = Make("backdrop", &screen);
-        Sprite(backdrop, "background", {24, 30}, kDim, 0);
-        Target(backdrop, code::kLeaderboardBackdrop, {24, 30});
-        c_.leaderboardBackdrop = &backdrop;
-
-        SceneObject& panel = Make("panel", &screen, {0, kLeaderboardPanelY, 0});
-        Sprite(panel, "panel", kLeaderboardPanelSize, kPanel, 1);
-        Target(panel, code::kLeaderboardPanel, kLeaderboardPanelSize);
-        c_.leaderboardPanel = &panel;
-        SceneObject& top = Make("top", &panel, {0, kLeaderboardPanelSize.y / 2, 0});
-
-        SceneObject& icon = Make("icon", &top, {0, -1.0f, 0});
-        Sprite(icon, "icon_leaderboard", {1.1f, 1.1f}, kAccent, 2);
-        c_.leaderboardIcon = &icon;
-        SceneObject& title = Make("title", &top, {0, -1.95f, 0});
-        c_.leaderboardTitle = &Text(title, "Level reached", 0.8f, kPanelText, 2, {7.4f, 0.9f});
-        // Under the title, while the device's scores stand in for the leaderboard server's.
-        SceneObject& source = Make("sourceText", &top, {0, -2.56f, 0});
-        Text(source, "showing this device's scores", 0.3f, WithAlpha(kPanelText, 0.62f), 3, {7.4f, 0.35f})
-            .isBold = false;
-        source.SetActive(false);
-
-        // The columns: ranks centred, scores and days lined up on their right edges.
-        const float left = -kLeaderboardRowWidth / 2;
-        constexpr Vec2 kRankBox{1.1f, 0.6f}, kScoreBox{2.8f, 0.6f}, kDayBox{2.9f, 0.6f};
-        const float rankX = left + 0.35f + kRankBox.x / 2;
-        const float scoreX = left + 4.45f - kScoreBox.x / 2;
-        const float dayX = -left - 0.35f - kDayBox.x / 2;
-        const Color quiet = WithAlpha(kPanelText, 0.62f);
-
-        SceneObject& heading = Make("heading", &top, {0, kLeaderboardHeadingY, 0});
-        auto headingLabel = [&](const char* name, const char* text, float x,
-                                Vec2 box) -> TextLabel& {
-            SceneObject& o = Make(name, &heading, {x, 0, 0});
-            TextLabel& label = Text(o, text, 0.36f, quiet, 3, box);
-            label.align = TextAlign::Right;
-            return label;
-        };
-        headingLabel("rank", "Rank", rankX, kRankBox).align = TextAlign::Center;
-        c_.leaderboardScoreHeading = &headingLabel("score", "Level", scoreX, kScoreBox);
-        headingLabel("date", "Date", dayX, kDayBox);
-        SceneObject& rule = Make("rule", &heading, {0, -0.34f, 0});
-        Sprite(rule, "square", {kLeaderboardRowWidth, 0.035f}, WithAlpha(kPanelText, 0.18f), 2);
+        SceneObject& top = *Place(kLeaderboardTop)[3];
 
         for (int i = 0; i < kLeaderboardRows; ++i) {
             const float y = kLeaderboardFirstRowY - kLeaderboardRowStep * static_cast<float>(i);
@@ -730,30 +896,19 @@ private:
             SceneObject& stripe = Make("stripe", &row);
             Sprite(stripe, "square", {kLeaderboardRowWidth, kLeaderboardRowStep - 0.08f},
                    WithAlpha(kPanelText, i % 2 == 0 ? 0.05f : 0), 2);
-            SceneObject& rank = Make("rank", &row, {rankX, 0, 0});
-            Text(rank, std::to_string(i + 1) + ".", 0.5f, quiet, 3, kRankBox);
-            SceneObject& score = Make("score", &row, {scoreX, 0, 0});
+            SceneObject& rank = Make("rank", &row, {kRankX, 0, 0});
+            Text(rank, std::to_string(i + 1) + ".", 0.5f, kQuietText, 3, kRankBox);
+            SceneObject& score = Make("score", &row, {kScoreX, 0, 0});
             Text(score, "0", 0.55f, kPanelText, 3, kScoreBox).align = TextAlign::Right;
-            SceneObject& date = Make("date", &row, {dayX, 0, 0});
-            TextLabel& dayLabel = Text(date, "", 0.45f, quiet, 3, kDayBox);
+            SceneObject& date = Make("date", &row, {kDayX, 0, 0});
+            TextLabel& dayLabel = Text(date, "", 0.45f, kQuietText, 3, kDayBox);
             dayLabel.align = TextAlign::Right;
             dayLabel.isBold = false;
             c_.leaderboardRows.push_back(&row);
         }
 
-        // In the middle of the smallest panel (a board without scores shows no heading).
-        SceneObject& empty =
-            Make("emptyText", &top, {0, kLeaderboardFirstRowY - 0.5f * kLeaderboardRowStep, 0});
-        c_.leaderboardEmptyText =
-            &Text(empty, "No scores yet\n<size=65%>Your best ones will show here", 0.65f,
-                  WithAlpha(kPanelText, 0.75f), 3, {7.4f, 1.6f});
-        empty.SetActive(false);
-
-        SceneObject& close =
-            Make("closeButton", &top, {kLeaderboardPanelSize.x / 2 - 0.75f, -0.75f, 0});
-        Sprite(close, "icon_close", {0.9f, 0.9f}, kPanelText, 3);
-        Target(close, code::kLeaderboardClose, {1.2f, 1.2f});
-        c_.leaderboardCloseButton = &close;
+        // The close button, then the finger (root object, over everything but this screen).
+        Place(kLeaderboardBottom, &top);
 
         // Gold, silver and bronze for the first three places: dark enough on the day panel,
         // light enough on the night one.
@@ -761,13 +916,13 @@ private:
         day.backdrop = kDim;
         day.panel = kPanel;
         day.text = kPanelText;
-        day.quietText = quiet;
+        day.quietText = kQuietText;
         day.stripe = WithAlpha(kPanelText, 0.05f);
         day.rule = WithAlpha(kPanelText, 0.18f);
         day.icon = kAccent;
         day.medals = {Color::FromBytes(0xB0, 0x7D, 0x0A), Color::FromBytes(0x6F, 0x7A, 0x86),
                       Color::FromBytes(0xA0, 0x58, 0x2A)};
-        day.rank = quiet;
+        day.rank = kQuietText;
         LeaderboardTheme& night = c_.leaderboardNightTheme;
         night.backdrop = Color(0, 0, 0, 0.6f);
         night.panel = kNightPanel;
@@ -779,16 +934,6 @@ private:
         night.medals = {Color::FromBytes(0xF2, 0xC0, 0x4E), Color::FromBytes(0xC4, 0xCC, 0xD6),
                         Color::FromBytes(0xE0, 0x9A, 0x62)};
         night.rank = night.quietText;
-
-        screen.SetActive(false);
-    }
-
-    void BuildFinger() {
-        // Root object: with the board at the world origin its local coordinates are the
-        // board's. Level 0 swipes it along x from here to 1.9.
-        SceneObject& finger = Make("finger", nullptr, {-1.5f, 0, 0});
-        Sprite(finger, "hand", {1.2f, 1.5f}, WithAlpha(kWhite, 0), order::kFinger);
-        c_.finger = &finger;
     }
 
     void BuildColours() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw_order.h"
 #include "tests/support/engine_fixture.h"
 
 namespace mt::testing {
@@ -154,6 +155,32 @@ TEST(ObjectSerials, NeverRepeatAcrossEngines) {
     const SceneObject& again = h.engine.CreateObject("cell");
     EXPECT_EQ(again.CreationIndex(), firstIndex);
     EXPECT_NE(again.Serial(), firstSerial);
+}
+
+// The draw list, bottom first: by sorting group, then order, then creation; renderers of one
+// object with the same order keep the order they were added in. Enough objects for several
+// rounds of merging, made out of order.
+TEST_F(Objects, TheDrawListIsOrderedAndKeepsTiesInTheirOrder) {
+    constexpr int kOrders[] = {3, 1, 3, 0, 1, 2, 0, 3, 1, 2, 0, 0, 3};
+    std::vector<std::string> expected[4];
+    int n = 0;
+    for (int order : kOrders) {
+        SceneObject& o = engine.CreateObject("o" + std::to_string(n++));
+        o.AddComponent<SpriteRenderer>().sortingOrder = order;
+        o.AddComponent<TextLabel>().sortingOrder = order;  // after the sprite, at the same order
+        expected[order].push_back(o.name + " sprite");
+        expected[order].push_back(o.name + " text");
+    }
+    SceneObject& grouped = engine.CreateObject("grouped");  // its group puts it below everything
+    grouped.AddComponent<SortingGroup>().sortingOrder = -1;
+    grouped.AddComponent<SpriteRenderer>().sortingOrder = 9;
+    std::vector<std::string> want = {"grouped sprite"};
+    for (const auto& names : expected) want.insert(want.end(), names.begin(), names.end());
+    std::vector<std::string> got;
+    for (const DrawItem& item : CollectDrawList(engine)) {
+        got.push_back(item.object->name + (item.sprite ? " sprite" : " text"));
+    }
+    EXPECT_EQ(got, want);
 }
 
 class Picking : public EngineFixture {

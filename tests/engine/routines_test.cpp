@@ -1,5 +1,6 @@
 // Waiting routines: their first step runs at once, waits resume on the right frame.
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -97,6 +98,33 @@ TEST_F(Routines, StoppingEndsThemEvenFromInsideTheirOwnStep) {
     EXPECT_FALSE(engine.Routines().IsRunning(self));
     // A routine that never waits is over when Start returns.
     EXPECT_EQ(engine.StartRoutine([]() -> Routine { co_return; }()), 0u);
+}
+
+// Stopping some leaves the others running in the order they were started, and frees the stopped
+// ones (what their frames hold goes then, not at the end of the game).
+TEST_F(Routines, StoppedOnesAreFreedAndTheRestKeepTheirOrder) {
+    auto beat = [](std::vector<std::string>& log, const char* name,
+                   std::shared_ptr<int>) -> Routine {
+        for (;;) {
+            co_await NextFrame{};
+            log.push_back(name);
+        }
+    };
+    const char* names[] = {"a", "b", "c", "d"};
+    std::vector<std::shared_ptr<int>> held;
+    std::vector<RoutineRunner::Id> ids;
+    for (const char* name : names) {
+        held.push_back(std::make_shared<int>(0));
+        ids.push_back(engine.StartRoutine(beat(trace, name, held.back())));
+    }
+    engine.StopRoutine(ids[1]);
+    engine.StopRoutine(ids[2]);
+    EXPECT_EQ(held[0].use_count(), 2);
+    EXPECT_EQ(held[1].use_count(), 1);
+    EXPECT_EQ(held[2].use_count(), 1);
+    Step(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a", "d", "a", "d"}));
+    EXPECT_EQ(engine.Routines().Count(), 2);
 }
 
 }  // namespace
