@@ -80,7 +80,7 @@ public:
 
     // The recording of the attempt that just reported `score` to `leaderboardId`, as text; ""
     // when there is none. Asked for each report to a daily board, when it is made.
-    using RecordingSource = std::function<std::string(std::string_view leaderboardId, long long score)>;
+    using RecordingSource = Function<std::string(std::string_view leaderboardId, long long score)>;
     void SetRecordingSource(RecordingSource source) { recordingSource_ = std::move(source); }
 
     // The reports not yet accepted, oldest first (board and score).

@@ -39,7 +39,7 @@ std::string LocalId(std::uint32_t n) {
 
 }  // namespace
 
-Attempts::Attempts(PrefStore& prefs, Random& random, std::function<std::string()> onlinePlayerId)
+Attempts::Attempts(PrefStore& prefs, Random& random, Function<std::string()> onlinePlayerId)
     : prefs_(prefs), random_(random), onlinePlayerId_(std::move(onlinePlayerId)) {
     if (prefs_.GetInt("playerLocal") == 0) {
         // Any non-zero integer: the device's id until the game has an online one.

@@ -7,7 +7,7 @@
 // attempt; the one in play owns the game's random source. What each has drawn is saved with its
 // board, so a relaunch goes on with the same sequence.
 #include <cstdint>
-#include <functional>
+#include "platform/function.h"
 #include <string>
 
 #include "platform/random.h"
@@ -31,7 +31,7 @@ public:
     enum class Board { Level, Daily };
     enum class Event { Begun, Continued, InPlay };
     // `onlinePlayerId` answers the online player's id, or "" while the game has none.
-    Attempts(PrefStore& prefs, Random& random, std::function<std::string()> onlinePlayerId);
+    Attempts(PrefStore& prefs, Random& random, Function<std::string()> onlinePlayerId);
 
     // The player's id: the online one when there is one, else this device's own (made at the
     // first launch from the random source, kept in the store as "playerLocal").
@@ -51,7 +51,7 @@ public:
     const AttemptState& State(Board board) const { return board == Board::Level ? level_ : daily_; }
     // Told whenever an attempt begins, goes on after a launch or takes the random source from the
     // other board's.
-    std::function<void(Board, const AttemptState&, Event)> onAttempt;
+    Function<void(Board, const AttemptState&, Event)> onAttempt;
 
 private:
     // Counts the draws of the attempt in play as they happen.
@@ -75,7 +75,7 @@ private:
 
     PrefStore& prefs_;
     Random& random_;
-    std::function<std::string()> onlinePlayerId_;
+    Function<std::string()> onlinePlayerId_;
     AttemptState level_;
     AttemptState daily_;
     AttemptState stored_[2];  // what the store held at launch
