@@ -9,6 +9,7 @@
 
 #include "engine/draw_order.h"
 #include "engine/engine.h"
+#include "engine/view_transform.h"
 #include "render/sprites.h"
 
 namespace mt {
@@ -236,7 +237,7 @@ Affine2 LocalToPixels(const Camera& camera, const SceneObject& object) {
                                 v.x + v.width / 2 - camera.position.x * ppu,
                                 v.y + v.height / 2 + camera.position.y * ppu};
     const Affine2 flipY{1, 0, 0, -1, 0, 0};
-    return worldToPixels * object.WorldMatrix() * flipY;
+    return worldToPixels * DrawnMatrixOf(object) * flipY;
 }
 
 void DrawTextLabel(Painter& painter, const TextLabel& label, float alpha) {

@@ -7,6 +7,7 @@
 
 #include "engine/rich_text.h"
 #include "platform/score_book.h"
+#include "scene/board_view.h"
 
 namespace mt {
 
@@ -297,6 +298,9 @@ private:
         auto& grid = level.AddComponent<GridLayout>();
         grid.cellSize = {layout::kCellSize, layout::kCellSize};
         grid.columns = 1;
+        // Drawn bigger than it is: fitted to the screen between the score and the buttons.
+        level.AddComponent<ViewTransform>();
+        level.AddComponent<BoardFit>().keepsClearAtHome = true;
         c_.level = &level;
         c_.pool = &Pool("pool", layout::kCellScale, 1);
     }
@@ -323,6 +327,11 @@ private:
         grid.cellSize = {layout::kMiniCellSize, layout::kMiniCellSize};
         grid.columns = 1;
         level.AddComponent<SortingGroup>().sortingOrder = order::kDailyBoardAtHome;
+        level.AddComponent<ViewTransform>();
+        auto& fit = level.AddComponent<BoardFit>();
+        fit.followsCellSize = true;
+        fit.miniCellSize = layout::kMiniCellSize;
+        fit.fullCellSize = layout::kCellSize;
         c_.dcLevel = &level;
 
         SceneObject& triangle = Make("miniPlayTriangle", &dc, {0, 0, 0});
@@ -481,6 +490,16 @@ private:
         Target(play, code::kPlay, {4, 4});
         SetScale(play, 0.7f);
         c_.playButton = &play;
+        // The level board lies under the play button: an opaque disc keeps it from showing
+        // through the translucent button and its cut-out triangle.
+        SceneObject& backing = Make("backing", &play);
+        auto disc = std::make_shared<Material>();
+        disc->name = "disc";
+        for (const char* corner : {"_TL", "_TR", "_BR", "_BL"}) disc->SetFloat(corner, 1);
+        disc->SetFloat("_Invert", 0);
+        disc->SetFloat("_Radius", 0.5f);
+        Sprite(backing, "square", {3.9f, 3.9f}, kPanel, order::kUi + 1).sharedMaterial = disc;
+        if (auto* fit = c_.level ? c_.level->GetComponent<BoardFit>() : nullptr) fit->playButton = &play;
         SceneObject& ring = Make("playRing", &play);
         Sprite(ring, "ring", {4.6f, 4.6f}, WithAlpha(kAccent, 0.5f), order::kUi + 1);
         c_.playRing = &ring;
@@ -506,7 +525,7 @@ private:
     void BuildTip() {
         SceneObject& tip = Make("tip_1", nullptr, {0, 0.5f, 0});
         tip.AddComponent<SortingGroup>().sortingOrder = order::kTip;
-        Sprite(tip, "panel", {8.4f, 3.4f}, WithAlpha(kPanel, 0.96f), 0);
+        Sprite(tip, "panel", {8.4f, 3.4f}, kPanel, 0);
         SceneObject& text = Make("text", &tip, {0, 0.35f, 0});
         Text(text,
              "Tip\n<size=70%>Keep going through matching numbers:\neach one doubles again "
@@ -788,6 +807,8 @@ private:
         // board's. Level 0 swipes it along x from here to 1.9.
         SceneObject& finger = Make("finger", nullptr, {-1.5f, 0, 0});
         Sprite(finger, "hand", {1.2f, 1.5f}, WithAlpha(kWhite, 0), order::kFinger);
+        // It points at cells: drawn where the level board is drawn.
+        if (c_.level) finger.AddComponent<ViewTransform>().follow = c_.level->GetComponent<ViewTransform>();
         c_.finger = &finger;
     }
 
