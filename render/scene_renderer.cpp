@@ -196,7 +196,14 @@ LetterboxColors LetterboxOf(const Camera& camera, const std::vector<DrawItem>& i
         params.size = item.sprite->size;
         params.color = item.sprite->color;
         Color spriteTop, spriteBottom;
-        if (!BackdropEdgeColors(item.sprite->sprite, params, spriteTop, spriteBottom)) continue;
+        // A plain square over the whole picture is a dim (behind a popup, the leaderboard):
+        // it dims the bars too, so a tall screen is dimmed from edge to edge.
+        const bool isDim = item.sprite->sprite == "square" && !item.sprite->ActiveMaterial();
+        if (isDim) {
+            spriteTop = spriteBottom = params.color;
+        } else if (!BackdropEdgeColors(item.sprite->sprite, params, spriteTop, spriteBottom)) {
+            continue;
+        }
         // Only a backdrop upright over the whole picture speaks for the bars.
         const Affine2 m = LocalToPixels(camera, *item.object);
         const float halfW = std::abs(params.size.x) / 2, halfH = std::abs(params.size.y) / 2;
@@ -219,7 +226,7 @@ LetterboxColors LetterboxOf(const Camera& camera, const std::vector<DrawItem>& i
         edgeBottom.a *= groupAlpha;
         top = Over(edgeTop, top);
         bottom = Over(edgeBottom, bottom);
-        hasBackdrop = true;
+        hasBackdrop = hasBackdrop || !isDim;
     }
     if (!hasBackdrop) top = bottom = LetterboxColor(camera);
     return {top, bottom};

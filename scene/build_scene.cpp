@@ -8,6 +8,7 @@
 #include "engine/rich_text.h"
 #include "platform/score_book.h"
 #include "scene/board_view.h"
+#include "scene/plates.h"
 
 namespace mt {
 
@@ -259,18 +260,39 @@ private:
         Sprite(underlay, "square", {1, 1}, kClear, order::kCellUnderlay).sharedMaterial = material;
         SceneObject& shadow = Make("shadow", &cell, {0.05f, -0.07f, 0});
         Sprite(shadow, "shadow", {1, 1}, kShadow, order::kCellShadow);
+        // Behind the number, clear unless the cell is painted in a trail's colour.
+        SceneObject& plateObject = Make("plate", &cell);
+        auto& plate = Sprite(plateObject, "square", {0.56f, 0.56f}, kClear, order::kCellPlate);
+        plate.sharedMaterial = material;
         SceneObject& number = Make("number", &cell);
-        Text(number, "", 0.5f, kDayNumber, order::kCellLabel, {0.86f, 0.86f});
+        // Digits read at a thumb's distance on the enlarged boards; long numbers shrink to
+        // the box.
+        auto& label = Text(number, "", 0.6f, kDayNumber, order::kCellLabel, {0.86f, 0.86f});
+        auto& plating = cell.AddComponent<NumberPlate>();
+        auto colours = std::make_shared<std::vector<Color>>();
+        for (const char* html : kBlockColours) colours->push_back(FromHtml(html));
+        plating.blockColours = std::move(colours);
+        plating.fill = &fill;
+        plating.number = &label;
+        plating.plate = &plate;
         c_.cellTemplate = &cell;
 
         // Floating score labels, copied under the score text; the game gives them their
         // self-removing behaviour.
+        // They are put beside the score (which rests on its position): the points start where
+        // they are put and the combo caption ends there, both resting on the score's line, so
+        // neither lands on the score's digits nor on the board's top row. (A box of no width
+        // never shrinks its text.)
         SceneObject& floating = Make("floatingScore", templates_);
-        Text(floating, "+0", 0.7f, kAccent, order::kFloatingText, {3, 1});
+        auto& points = Text(floating, "+0", 0.7f, kAccent, order::kFloatingText, {0, 1});
+        points.align = TextAlign::Left;
+        points.valign = TextVAlign::Bottom;
         c_.floatingScore = &floating;
         SceneObject& combo = Make("floatingComboScore", templates_);
-        Text(combo, "Good\n+5!", 0.55f, FromHtml(kBlockColours[5]), order::kFloatingText,
-             {3, 1.4f});
+        auto& caption = Text(combo, "Good\n+5!", 0.55f, FromHtml(kBlockColours[5]), order::kFloatingText,
+                             {0, 1.4f});
+        caption.align = TextAlign::Right;
+        caption.valign = TextVAlign::Bottom;
         c_.floatingComboScore = &combo;
 
         SceneObject& coin = Make("coin", templates_);
@@ -406,8 +428,9 @@ private:
         SetScale(goal, 0);
         c_.targetNumberGO = &goal;
 
-        SceneObject& over = Make("gameOverText", nullptr, {0, 6.95f, 0});
-        Text(over, "", 0.75f, WithAlpha(kScoreDay, 0), order::kUiText, {10, 1.6f});
+        // Between the progress bar and the level caption, clear of both with two lines.
+        SceneObject& over = Make("gameOverText", nullptr, {0, 7.08f, 0});
+        Text(over, "", 0.7f, WithAlpha(kScoreDay, 0), order::kUiText, {10, 1.3f});
         SetScale(over, 0);
         c_.gameOverText = &over;
 
@@ -498,7 +521,7 @@ private:
         for (const char* corner : {"_TL", "_TR", "_BR", "_BL"}) disc->SetFloat(corner, 1);
         disc->SetFloat("_Invert", 0);
         disc->SetFloat("_Radius", 0.5f);
-        Sprite(backing, "square", {3.9f, 3.9f}, kPanel, order::kUi + 1).sharedMaterial = disc;
+        Sprite(backing, "square", {4.7f, 4.7f}, kPanel, order::kUi + 1).sharedMaterial = disc;
         if (auto* fit = c_.level ? c_.level->GetComponent<BoardFit>() : nullptr) fit->playButton = &play;
         SceneObject& ring = Make("playRing", &play);
         Sprite(ring, "ring", {4.6f, 4.6f}, WithAlpha(kAccent, 0.5f), order::kUi + 1);
@@ -555,6 +578,13 @@ private:
              "same number. Each match doubles what\nthe trail looks for next: 2, 4, 8 ...",
              0.6f, WithAlpha(kPanelText, 0), 2, {10, 3.2f});
         c_.howTo1 = &page1;
+        // The panel itself stays see-through (0.9); this plate on it comes up with the texts,
+        // so nothing of the board beneath shows through them.
+        SceneObject& plateObject = Make("plate", &panel);
+        auto& plate = Sprite(plateObject, "panel", {10.6f, 15}, WithAlpha(kPanel, 0), 0);
+        auto& follower = plateObject.AddComponent<AlphaFollower>();
+        follower.source = page1.GetComponent<TextLabel>();
+        follower.plate = &plate;
 
         const std::array<int, 5> demo = {2, 0, 2, 0, 4};
         for (std::size_t i = 0; i < demo.size(); ++i) {

@@ -28,6 +28,7 @@ inline constexpr int kCellShadow = -3;
 inline constexpr int kCellFill = 0;
 inline constexpr int kConnectorShown = 0;     // set by the game while a path is drawn
 inline constexpr int kDailyBoardAtHome = 1;   // the miniature board's group on the home screen
+inline constexpr int kCellPlate = 1;         // behind a trail cell's number, in its block colour
 inline constexpr int kCellLabel = 3;
 inline constexpr int kMover = 4;              // a travelling block and its number, over every cell
 inline constexpr int kDailyFrame = 5;
