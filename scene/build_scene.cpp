@@ -1,5 +1,6 @@
 #include "scene/build_scene.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -158,6 +159,12 @@ private:
     }
     [[gnu::noinline]]
     void SetScale(SceneObject& o, float s) { o.transform.localScale = {s, s, s}; }
+    // A collider at least a fingertip wide and tall where it is shown at `shownScale` (it may
+    // reach beyond its picture).
+    static Vec2 Reach(Vec2 size, float shownScale = 1) {
+        const float least = layout::kMinTouch / shownScale;
+        return {std::max(size.x, least), std::max(size.y, least)};
+    }
 
     // A popup button: a pill with a caption, on the popup's group.
     [[gnu::noinline]]
@@ -165,7 +172,7 @@ private:
                              float targetCode, std::string_view caption, Color fill) {
         SceneObject& b = Make(name, &popup, {at.x, at.y, 0});
         Sprite(b, "button", size, fill, 3);
-        Target(b, targetCode, size);
+        Target(b, targetCode, Reach(size));
         SceneObject& label = Make("label", &b);
         // White reads on the accent; the light quiet pill takes the panel's dark text.
         Text(label, caption, 0.55f, fill == kButtonQuiet ? kPanelText : kWhite, 4, size);
@@ -175,7 +182,7 @@ private:
     SceneObject& CloseButton(SceneObject& popup, Vec2 at, float targetCode) {
         SceneObject& b = Make("closeButton", &popup, {at.x, at.y, 0});
         Sprite(b, "icon_close", {0.9f, 0.9f}, kPanelText, 3);
-        Target(b, targetCode, {1.1f, 1.1f});
+        Target(b, targetCode, Reach({1.1f, 1.1f}));
         return b;
     }
     // A popup: closed (scale 0), drawn above everything through its sorting group, with a
@@ -203,7 +210,7 @@ private:
     SceneObject& OpenStoreButton(SceneObject& parent, Vec2 at, int sort) {
         SceneObject& b = Make("openStoreButton", &parent, {at.x, at.y, 0});
         Sprite(b, "button", {3.2f, 0.9f}, kButtonQuiet, sort);
-        Target(b, code::kOpenStore, {3.2f, 0.9f});
+        Target(b, code::kOpenStore, Reach({3.2f, 0.9f}));
         SceneObject& label = Make("label", &b);
         Text(label, "Coin store", 0.45f, kPanelText, sort + 1, {3.2f, 0.9f});
         b.AddComponent<UIButton>();
@@ -444,7 +451,7 @@ private:
         SceneObject& icon = Make(name, nullptr, at);
         const float size = IconSizeFor(shownScale);
         Sprite(icon, sprite, {size, size}, WithAlpha(kIconDay, alpha), order::kUi);
-        if (isTouchable) Target(icon, targetCode, {size, size});
+        if (isTouchable) Target(icon, targetCode, Reach({size, size}, shownScale));
         SetScale(icon, scale);
         if (slot < c_.allIcons.size()) {
             c_.allIcons[slot] = &icon;
@@ -484,7 +491,7 @@ private:
         SceneObject& offer = Icon(slot::kContinueOffer, "continueOffer", "icon_continue",
                                   {0, -9.0f, 0}, 0.45f, 0, 0, code::kContinueOffer, true);
         if (auto* s = offer.GetComponent<SpriteRenderer>()) s->size = {4.6f, 2.3f};
-        if (auto* col = offer.GetComponent<BoxCollider2D>()) col->size = {4.6f, 2.3f};
+        if (auto* col = offer.GetComponent<BoxCollider2D>()) col->size = Reach({4.6f, 2.3f}, 0.45f);
         Icon(slot::kLeaderboard, "leaderboard", "icon_leaderboard", {4.55f, 9.0f, 0}, 1, 1, 0.75f,
              code::kLeaderboard, true);
         c_.soundOn = c_.allIcons[slot::kSoundOn];
@@ -493,13 +500,14 @@ private:
         SceneObject& dailyLb = Make("dailyLBIcon", nullptr, {1.3f, kPlayRowY, 0});
         const float lbSize = 1.1f / 0.92f;
         Sprite(dailyLb, "icon_leaderboard", {lbSize, lbSize}, WithAlpha(kIconDay, 0), order::kUi);
-        Target(dailyLb, code::kLeaderboard, {lbSize, lbSize});
+        Target(dailyLb, code::kLeaderboard, Reach({lbSize, lbSize}, 0.92f));
         SetScale(dailyLb, 0);
         c_.dailyLBIcon = &dailyLb;
 
         SceneObject& retry = Make("retryDailyButton", nullptr, {0, -9.0f, 0});
         Sprite(retry, "icon_retry_daily", {4.6f, 2.3f}, kRetryDay, order::kUi);
-        Target(retry, code::kRetryDailyOffer, {4.6f, 2.3f});
+        // Shown at 0.45 after a daily challenge ends.
+        Target(retry, code::kRetryDailyOffer, Reach({4.6f, 2.3f}, 0.45f));
         SetScale(retry, 0);
         c_.retryDailyButton = &retry;
 
@@ -618,7 +626,7 @@ private:
         // the link is the sixth line, 2.5 line heights below the text's centre.
         SceneObject& link = Make("privacyLink", &page2, {0, -2.5f * 0.6f, 0});
         Sprite(link, "square", {4.5f, 0.75f}, kClear, 3);
-        Target(link, code::kPrivacy, {4.5f, 0.75f});
+        Target(link, code::kPrivacy, Reach({4.5f, 0.75f}));
         c_.privacyLink = &link;
 
         panel.SetActive(false);
@@ -801,7 +809,7 @@ private:
         SceneObject& close =
             Make("closeButton", &top, {kLeaderboardPanelSize.x / 2 - 0.75f, -0.75f, 0});
         Sprite(close, "icon_close", {0.9f, 0.9f}, kPanelText, 3);
-        Target(close, code::kLeaderboardClose, {1.2f, 1.2f});
+        Target(close, code::kLeaderboardClose, Reach({1.2f, 1.2f}));
         c_.leaderboardCloseButton = &close;
 
         // Gold, silver and bronze for the first three places: dark enough on the day panel,

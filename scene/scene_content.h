@@ -67,6 +67,9 @@ inline constexpr Vec3 kDailyHidden{0.0f, -40.0f, 0.27f};
 // Every other touchable sits on its own layer, so those ray casts only ever meet cells (touch
 // picking still sees every layer but layer 2).
 inline constexpr int kCellLayer = 0;
+// The least a touchable object takes touches over, at the size it is shown: 44 CSS pixels on a
+// phone 390 pixels wide, which shows 11.25 units across (34.7 pixels a unit), and a little more.
+inline constexpr float kMinTouch = 1.3f;
 inline constexpr int kUiLayer = 5;
 }  // namespace scene_layout
 
