@@ -15,7 +15,7 @@ Affine2 ViewTransform::Matrix() const {
 
 const ViewTransform* ViewTransformOf(const SceneObject& object) {
     for (const SceneObject* o = &object; o; o = o->Parent()) {
-        if (auto* view = o->GetComponent<ViewTransform>(); view && view->enabled) return view;
+        if (auto* view = o->GetExactComponent<ViewTransform>(); view && view->enabled) return view;
     }
     return nullptr;
 }
@@ -25,7 +25,10 @@ Affine2 ViewMatrixOf(const SceneObject& object) {
     return view ? view->Matrix() : Affine2{};
 }
 
-Affine2 DrawnMatrixOf(const SceneObject& object) { return ViewMatrixOf(object) * object.WorldMatrix(); }
+Affine2 DrawnMatrixOf(const SceneObject& object) {
+    const ViewTransform* view = ViewTransformOf(object);
+    return view ? view->Matrix() * object.WorldMatrix() : object.WorldMatrix();
+}
 
 Vec2 DrawnPointOf(const SceneObject& object, Vec2 world) { return ViewMatrixOf(object).Apply(world); }
 

@@ -7,7 +7,7 @@
 
 namespace mt {
 
-class ViewTransform : public ComponentOf<ViewTransform> {
+class ViewTransform final : public ComponentOf<ViewTransform> {
 public:
     // drawn = pivot + offset + scale * (world - pivot)
     float scale = 1;

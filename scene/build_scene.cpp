@@ -271,6 +271,7 @@ private:
         SceneObject& plateObject = Make("plate", &cell);
         auto& plate = Sprite(plateObject, "square", {0.56f, 0.56f}, kClear, order::kCellPlate);
         plate.sharedMaterial = material;
+        plate.enabled = false;
         SceneObject& number = Make("number", &cell);
         // Digits read at a thumb's distance on the enlarged boards; long numbers shrink to
         // the box.

@@ -43,6 +43,8 @@ void NumberPlate::OnLayout() {
     seenText_ = text;
     seenFill_ = shown;
     plate->color = PlateColour(*blockColours, text, shown);
+    // A clear plate is left out of the drawing altogether.
+    plate->enabled = plate->color.a > 0;
     // Wide enough for the digits, never wider than the number's own box.
     const float width = std::min(0.86f, 0.38f + 0.2f * static_cast<float>(text.size()));
     plate->size = {width, 0.7f};
