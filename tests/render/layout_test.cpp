@@ -296,8 +296,8 @@ TEST_F(Layout_, NumbersReadAtAThumbsSizeAndTheLongestFitsItsCell) {
 
 TEST_F(Layout_, TheCellAFingerPicksIsTheCellDrawnUnderIt) {
     auto expectPicked = [&](const std::string& what) {
+        ASSERT_FALSE(Main().allBlocks.empty()) << what;
         for (Cell* cell : Main().allBlocks) {
-            if (cell->transform.localScale.y < 0.9f) continue;  // still growing in
             const Affine2 m = DrawnMatrixOf(*cell);
             // The centre, and near each edge of the drawn square (0.93 of the cell's pitch).
             for (Vec2 local : {Vec2{0, 0}, Vec2{0.42f, 0}, Vec2{-0.42f, 0}, Vec2{0, 0.42f}, Vec2{0, -0.42f},
@@ -314,6 +314,9 @@ TEST_F(Layout_, TheCellAFingerPicksIsTheCellDrawnUnderIt) {
     expectPicked("level 12");
     // While the daily board grows, picking follows it frame by frame.
     PlayDaily(3, 0.35);
+    // (The play button still shrinks over the middle of the board: it is drawn on top there,
+    // and picked there. Out of the way, the cells beneath are looked at.)
+    Main().scene.playButton->SetActive(false);
     const float growing = ViewTransformOf(*Main().scene.dcLevel)->Matrix().a;
     expectPicked("the daily board growing");
     rig->RunSeconds(1.0);
