@@ -536,7 +536,9 @@ private:
         Sprite(ring, "ring", {4.6f, 4.6f}, WithAlpha(kAccent, 0.5f), order::kUi + 1);
         c_.playRing = &ring;
 
-        SceneObject& hint = Make("swipeHint", nullptr, {-1.2f, -3.0f, 0});
+        // Its fingertip swipes just under the home board's bottom row (the board's top row is
+        // kept at y 2.6 and no board is more than six rows tall), clear of the daily board.
+        SceneObject& hint = Make("swipeHint", nullptr, {-1.2f, -3.9f, 0});
         Sprite(hint, "hand", {1.2f, 1.5f}, WithAlpha(kWhite, 0), order::kUi + 3);
         c_.swipeHint = &hint;
     }

@@ -432,6 +432,48 @@ TEST_F(Layout_, HomeTheCaptionTheChestAndThePlayButtonStayOffTheBoard) {
             }
         }
         EXPECT_EQ(showing, 0) << what << ": the board shows through the play button";
+        // The swipe hint's hand, over one loop of its swipe, keeps off the board and the daily
+        // board's frame.
+        // (Pixel by pixel: the tilted daily board's box is much larger than the board.)
+        auto& hand = *Main().scene.swipeHint->GetComponent<SpriteRenderer>();
+        SceneObject* frame = Main().scene.dailyChallengeObject->FindChild("frame");
+        ASSERT_NE(frame, nullptr);
+        auto pixelsOf = [&](auto hide, auto show) {
+            const std::vector<unsigned char> with = Draw();
+            hide();
+            const std::vector<unsigned char> without = Draw();
+            show();
+            std::vector<bool> mask(static_cast<std::size_t>(kPhoneWidth) * kPhoneHeight);
+            for (int y = 0; y < kPhoneHeight; ++y) {
+                for (int x = 0; x < kPhoneWidth; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y) * canvas.Stride() + 4u * x;
+                    int d = 0;
+                    for (int ch = 0; ch < 3; ++ch) d += std::abs(int(with[at + ch]) - int(without[at + ch]));
+                    mask[static_cast<std::size_t>(y) * kPhoneWidth + x] = d > 24;
+                }
+            }
+            return mask;
+        };
+        auto objectPixels = [&](SceneObject& o) {
+            return pixelsOf([&] { o.SetActive(false); }, [&] { o.SetActive(true); });
+        };
+        auto shared = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+            int n = 0;
+            for (std::size_t i = 0; i < a.size(); ++i) n += a[i] && b[i] ? 1 : 0;
+            return n;
+        };
+        const std::vector<bool> boardPixels = objectPixels(*Main().scene.level);
+        const std::vector<bool> dailyPixels = objectPixels(*frame);
+        int seen = 0;
+        for (int step = 0; step < 8; ++step, rig->RunSeconds(0.4)) {
+            const std::vector<bool> handPixels =
+                pixelsOf([&] { hand.enabled = false; }, [&] { hand.enabled = true; });
+            if (std::none_of(handPixels.begin(), handPixels.end(), [](bool b) { return b; })) continue;
+            ++seen;
+            EXPECT_EQ(shared(handPixels, boardPixels), 0) << what << ": the swipe hint is drawn on the board";
+            EXPECT_EQ(shared(handPixels, dailyPixels), 0) << what << ": the swipe hint is drawn on the daily board";
+        }
+        EXPECT_GT(seen, 2) << what;
     }
 }
 
