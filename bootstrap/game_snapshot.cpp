@@ -5,6 +5,7 @@
 
 #include "bootstrap/game.h"
 #include "engine/components.h"
+#include "engine/view_transform.h"
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "progress/daily_challenge.h"
@@ -14,13 +15,14 @@ namespace mt {
 
 namespace {
 
-// The bounds of an object's collider box (a unit box without one) in world units.
+// The bounds of an object's collider box (a unit box without one) in world units, where it is
+// drawn.
 WorldBox BoxOf(const SceneObject* object) {
     if (!object) return {};
     const auto* collider = object->GetComponent<BoxCollider2D>();
     const Vec2 size = collider ? collider->size : Vec2{1, 1};
     const Vec2 offset = collider ? collider->offset : Vec2{};
-    const Affine2 world = object->WorldMatrix();
+    const Affine2 world = DrawnMatrixOf(*object);
     constexpr float kFar = std::numeric_limits<float>::max();
     WorldBox box{kFar, kFar, -kFar, -kFar};
     for (const Vec2 corner : {Vec2{-0.5f, -0.5f}, Vec2{0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}}) {

@@ -29,11 +29,13 @@ public:
     // `distance` (one that contains the origin is met at distance 0; ties go to the one on top).
     std::optional<RaycastHit> Raycast(Vec2 origin, Vec2 direction, float distance,
                                       int layerMask = kDefaultRaycastMask) const;
-    std::optional<RaycastHit> Pick(Vec2 point, int layerMask = kDefaultRaycastMask) const {
-        return Raycast(point, {0, 0}, 0, layerMask);
-    }
+    // Touch picking: the collider drawn under a point of the picture (a point where things are
+    // drawn, so through each object's view transform), the one drawn on top winning.
+    std::optional<RaycastHit> Pick(Vec2 point, int layerMask = kDefaultRaycastMask) const;
 
 private:
+    std::optional<RaycastHit> Cast(Vec2 origin, Vec2 direction, float distance, int layerMask,
+                                   bool isDrawnPoint) const;
     Engine& engine_;
 };
 

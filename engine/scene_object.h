@@ -194,6 +194,16 @@ public:
         }
         return static_cast<T*>(FindDerivedComponent(key));
     }
+    // Only a component of exactly type T, never one derived from it: for lookups made every
+    // frame on objects that mostly have none (the derived search would ask every component).
+    template <class T>
+    T* GetExactComponent() const noexcept {
+        constexpr ComponentTypeKey key = ComponentKeyOf<T>();
+        for (std::size_t i = 0; i < componentKeys_.size(); ++i) {
+            if (componentKeys_[i] == key) return static_cast<T*>(components_[i].get());
+        }
+        return nullptr;
+    }
     template <class T>
     T* GetComponentInChildren() const {
         if (auto* t = GetComponent<T>()) return t;

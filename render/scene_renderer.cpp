@@ -9,6 +9,7 @@
 
 #include "engine/draw_order.h"
 #include "engine/engine.h"
+#include "engine/view_transform.h"
 #include "render/sprites.h"
 
 namespace mt {
@@ -195,7 +196,14 @@ LetterboxColors LetterboxOf(const Camera& camera, const std::vector<DrawItem>& i
         params.size = item.sprite->size;
         params.color = item.sprite->color;
         Color spriteTop, spriteBottom;
-        if (!BackdropEdgeColors(item.sprite->sprite, params, spriteTop, spriteBottom)) continue;
+        // A plain square over the whole picture is a dim (behind a popup, the leaderboard):
+        // it dims the bars too, so a tall screen is dimmed from edge to edge.
+        const bool isDim = item.sprite->sprite == "square" && !item.sprite->ActiveMaterial();
+        if (isDim) {
+            spriteTop = spriteBottom = params.color;
+        } else if (!BackdropEdgeColors(item.sprite->sprite, params, spriteTop, spriteBottom)) {
+            continue;
+        }
         // Only a backdrop upright over the whole picture speaks for the bars.
         const Affine2 m = LocalToPixels(camera, *item.object);
         const float halfW = std::abs(params.size.x) / 2, halfH = std::abs(params.size.y) / 2;
@@ -218,7 +226,7 @@ LetterboxColors LetterboxOf(const Camera& camera, const std::vector<DrawItem>& i
         edgeBottom.a *= groupAlpha;
         top = Over(edgeTop, top);
         bottom = Over(edgeBottom, bottom);
-        hasBackdrop = true;
+        hasBackdrop = hasBackdrop || !isDim;
     }
     if (!hasBackdrop) top = bottom = LetterboxColor(camera);
     return {top, bottom};
@@ -236,7 +244,7 @@ Affine2 LocalToPixels(const Camera& camera, const SceneObject& object) {
                                 v.x + v.width / 2 - camera.position.x * ppu,
                                 v.y + v.height / 2 + camera.position.y * ppu};
     const Affine2 flipY{1, 0, 0, -1, 0, 0};
-    return worldToPixels * object.WorldMatrix() * flipY;
+    return worldToPixels * DrawnMatrixOf(object) * flipY;
 }
 
 void DrawTextLabel(Painter& painter, const TextLabel& label, float alpha) {

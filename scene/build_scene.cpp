@@ -1,5 +1,6 @@
 #include "scene/build_scene.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "engine/rich_text.h"
 #include "platform/score_book.h"
+#include "scene/board_view.h"
+#include "scene/plates.h"
 
 namespace mt {
 
@@ -130,7 +133,7 @@ constexpr float kKeepScale = -1;
 enum class Paint : std::uint8_t {
     White, Clear, Dim, Panel, PanelText, QuietText, Accent, ScoreDay, Button, ButtonQuiet, RetryDay,
     // With an alpha of their own.
-    ScoreDayHidden, IconDayHidden, AccentPlay, AccentRing, WhiteHidden, WhiteBalance, PanelTip,
+    ScoreDayHidden, IconDayHidden, AccentPlay, AccentRing, WhiteHidden, WhiteBalance,
     PanelHidden, PanelTextHidden, PanelTextRule, PanelTextEmpty
 };
 constexpr Color kPaints[] = {
@@ -152,7 +155,6 @@ constexpr Color kPaints[] = {
     WithAlpha(kAccent, 0.5f),
     WithAlpha(kWhite, 0),
     WithAlpha(kWhite, 0.95f),
-    WithAlpha(kPanel, 0.96f),
     WithAlpha(kPanel, 0),
     WithAlpha(kPanelText, 0),
     WithAlpha(kPanelText, 0.18f),
@@ -165,8 +167,10 @@ struct Piece {
     Vec3 at{};
     Vec2 size{};
     float fontSize = 0;
-    float code = kNoTarget;  // a target code: local z and a collider as big as the look
+    float code = kNoTarget;  // a target code: local z and a collider as big as the look, at least
+                             // a fingertip where the object is shown at `shown`
     float scale = kKeepScale;
+    float shown = 1;
     std::int16_t sort = 0;
     std::int8_t parent = kRoot;
     Look look = Look::None;
@@ -197,7 +201,8 @@ constexpr Piece kPlayHudTargets[] = {
     {.name = "targetNumberGO", .key = "Target", .at = {0, 6.6f, 0}, .size = {4, 0.8f},
      .fontSize = 0.6f, .scale = 0, .sort = order::kUiText, .look = Look::Text,
      .paint = Paint::ScoreDay, .object = &SceneContent::targetNumberGO},
-    {.name = "gameOverText", .at = {0, 6.95f, 0}, .size = {10, 1.6f}, .fontSize = 0.75f, .scale = 0,
+    // Between the progress bar and the level caption, clear of both with two lines.
+    {.name = "gameOverText", .at = {0, 7.08f, 0}, .size = {10, 1.3f}, .fontSize = 0.7f, .scale = 0,
      .sort = order::kUiText, .look = Look::Text, .paint = Paint::ScoreDayHidden,
      .object = &SceneContent::gameOverText},
     {.name = "areYouSureText", .at = {0, -8.0f, 0}, .size = {8, 0.8f}, .fontSize = 0.6f,
@@ -251,11 +256,12 @@ constexpr IconRecord kIcons[] = {
 constexpr float kDailyLbSize = 1.1f / 0.92f;
 constexpr Piece kDailyPlayIcons[] = {
     {.name = "dailyLBIcon", .key = "icon_leaderboard", .at = {1.3f, kPlayRowY, 0},
-     .size = {kDailyLbSize, kDailyLbSize}, .code = code::kLeaderboard, .scale = 0,
+     .size = {kDailyLbSize, kDailyLbSize}, .code = code::kLeaderboard, .scale = 0, .shown = 0.92f,
      .sort = order::kUi, .look = Look::Sprite, .paint = Paint::IconDayHidden,
      .object = &SceneContent::dailyLBIcon},
+    // Shown at 0.45 after a daily challenge ends.
     {.name = "retryDailyButton", .key = "icon_retry_daily", .at = {0, -9.0f, 0},
-     .size = {4.6f, 2.3f}, .code = code::kRetryDailyOffer, .scale = 0, .sort = order::kUi,
+     .size = {4.6f, 2.3f}, .code = code::kRetryDailyOffer, .scale = 0, .shown = 0.45f, .sort = order::kUi,
      .look = Look::Sprite, .paint = Paint::RetryDay, .object = &SceneContent::retryDailyButton},
 };
 
@@ -265,7 +271,9 @@ constexpr Piece kHome[] = {
      .paint = Paint::AccentPlay, .object = &SceneContent::playButton},
     {.name = "playRing", .key = "ring", .size = {4.6f, 4.6f}, .sort = order::kUi + 1, .parent = 0,
      .look = Look::Sprite, .paint = Paint::AccentRing, .object = &SceneContent::playRing},
-    {.name = "swipeHint", .key = "hand", .at = {-1.2f, -3.0f, 0}, .size = {1.2f, 1.5f},
+    // Its fingertip swipes just under the home board's bottom row (the board's top row is kept
+    // at y 2.6 and no board is more than six rows tall), clear of the daily board.
+    {.name = "swipeHint", .key = "hand", .at = {-1.2f, -3.9f, 0}, .size = {1.2f, 1.5f},
      .sort = order::kUi + 3, .look = Look::Sprite, .paint = Paint::WhiteHidden,
      .object = &SceneContent::swipeHint},
     {.name = "chest", .key = "chest", .at = {2.27f, 3.78f, 1.66f}, .size = {1.6f, 1.35f},
@@ -281,7 +289,7 @@ constexpr Piece kHome[] = {
     {.name = "coinsParent", .object = &SceneContent::coinsParent},
     // The tip of level 4.
     {.name = "tip_1", .key = "panel", .at = {0, 0.5f, 0}, .size = {8.4f, 3.4f}, .scale = 0,
-     .sort = order::kTip, .look = Look::Sprite, .paint = Paint::PanelTip, .flags = kSortingGroup,
+     .sort = order::kTip, .look = Look::Sprite, .paint = Paint::Panel, .flags = kSortingGroup,
      .object = &SceneContent::tip_1},
     {.name = "text",
      .key = "Tip\n<size=70%>Keep going through matching numbers:\neach one doubles again "
@@ -535,7 +543,7 @@ public:
         BuildDailyChallenge();
         BuildPlayHud();
         BuildIcons();
-        Place(kHome)[3]->transform.localEulerAngles = {0, 0, -5.6f};  // the chest leans
+        BuildHome();
         BuildHowToPlay();
         Place(kRatePopup);
         Place(kContinuePopup);
@@ -598,6 +606,12 @@ private:
     }
     [[gnu::noinline]]
     void SetScale(SceneObject& o, float s) { o.transform.localScale = {s, s, s}; }
+    // A collider at least a fingertip wide and tall where it is shown at `shownScale` (it may
+    // reach beyond its picture).
+    static Vec2 Reach(Vec2 size, float shownScale = 1) {
+        const float least = layout::kMinTouch / shownScale;
+        return {std::max(size.x, least), std::max(size.y, least)};
+    }
 
     // One record's object under `parent`.
     [[gnu::noinline]]
@@ -622,7 +636,7 @@ private:
             }
             case Look::Button: {
                 Sprite(o, "button", p.size, paint, 3);
-                Target(o, p.code, p.size);
+                Target(o, p.code, Reach(p.size, p.shown));
                 SceneObject& label = Make("label", &o);
                 // White reads on the accent; the light quiet pill takes the panel's dark text.
                 const Color ink = p.paint == Paint::ButtonQuiet ? kPanelText : kWhite;
@@ -631,7 +645,7 @@ private:
             }
             case Look::Close: Sprite(o, "icon_close", {0.9f, 0.9f}, kPanelText, 3); break;
         }
-        if (p.code != kNoTarget && p.look != Look::Button) Target(o, p.code, p.size);
+        if (p.code != kNoTarget && p.look != Look::Button) Target(o, p.code, Reach(p.size, p.shown));
         if (p.scale != kKeepScale) SetScale(o, p.scale);
         if (p.flags & kUiButton) o.AddComponent<UIButton>();
         if (p.flags & kInactive) o.SetActive(false);
@@ -707,18 +721,40 @@ private:
         Sprite(underlay, "square", {1, 1}, kClear, order::kCellUnderlay).sharedMaterial = material;
         SceneObject& shadow = Make("shadow", &cell, {0.05f, -0.07f, 0});
         Sprite(shadow, "shadow", {1, 1}, kShadow, order::kCellShadow);
+        // Behind the number, clear unless the cell is painted in a trail's colour.
+        SceneObject& plateObject = Make("plate", &cell);
+        auto& plate = Sprite(plateObject, "square", {0.56f, 0.56f}, kClear, order::kCellPlate);
+        plate.sharedMaterial = material;
+        plate.enabled = false;
         SceneObject& number = Make("number", &cell);
-        Text(number, "", 0.5f, kDayNumber, order::kCellLabel, {0.86f, 0.86f});
+        // Digits read at a thumb's distance on the enlarged boards; long numbers shrink to
+        // the box.
+        auto& label = Text(number, "", 0.6f, kDayNumber, order::kCellLabel, {0.86f, 0.86f});
+        auto& plating = cell.AddComponent<NumberPlate>();
+        auto colours = std::make_shared<std::vector<Color>>();
+        for (const char* html : kBlockColours) colours->push_back(FromHtml(html));
+        plating.blockColours = std::move(colours);
+        plating.fill = &fill;
+        plating.number = &label;
+        plating.plate = &plate;
         c_.cellTemplate = &cell;
 
         // Floating score labels, copied under the score text; the game gives them their
         // self-removing behaviour.
+        // They are put beside the score (which rests on its position): the points start where
+        // they are put and the combo caption ends there, both resting on the score's line, so
+        // neither lands on the score's digits nor on the board's top row. (A box of no width
+        // never shrinks its text.)
         SceneObject& floating = Make("floatingScore", templates_);
-        Text(floating, "+0", 0.7f, kAccent, order::kFloatingText, {3, 1});
+        auto& points = Text(floating, "+0", 0.7f, kAccent, order::kFloatingText, {0, 1});
+        points.align = TextAlign::Left;
+        points.valign = TextVAlign::Bottom;
         c_.floatingScore = &floating;
         SceneObject& combo = Make("floatingComboScore", templates_);
-        Text(combo, "Good\n+5!", 0.55f, FromHtml(kBlockColours[5]), order::kFloatingText,
-             {3, 1.4f});
+        auto& caption = Text(combo, "Good\n+5!", 0.55f, FromHtml(kBlockColours[5]), order::kFloatingText,
+                             {0, 1.4f});
+        caption.align = TextAlign::Right;
+        caption.valign = TextVAlign::Bottom;
         c_.floatingComboScore = &combo;
 
         SceneObject& coin = Make("coin", templates_);
@@ -746,6 +782,9 @@ private:
         auto& grid = level.AddComponent<GridLayout>();
         grid.cellSize = {layout::kCellSize, layout::kCellSize};
         grid.columns = 1;
+        // Drawn bigger than it is: fitted to the screen between the score and the buttons.
+        level.AddComponent<ViewTransform>();
+        level.AddComponent<BoardFit>().keepsClearAtHome = true;
         c_.level = &level;
         c_.pool = &Pool("pool", layout::kCellScale, 1);
     }
@@ -761,6 +800,11 @@ private:
         grid.cellSize = {layout::kMiniCellSize, layout::kMiniCellSize};
         grid.columns = 1;
         level.AddComponent<SortingGroup>().sortingOrder = order::kDailyBoardAtHome;
+        level.AddComponent<ViewTransform>();
+        auto& fit = level.AddComponent<BoardFit>();
+        fit.followsCellSize = true;
+        fit.miniCellSize = layout::kMiniCellSize;
+        fit.fullCellSize = layout::kCellSize;
         c_.dcLevel = &level;
 
         SceneObject& triangle = Make("miniPlayTriangle", &dc, {0, 0, 0});
@@ -815,7 +859,7 @@ private:
             const float side = IconSizeFor(r.shownScale);
             const Vec2 size = r.box.x > 0 ? r.box : Vec2{side, side};
             Sprite(icon, r.sprite, size, WithAlpha(kIconDay, r.alpha), order::kUi);
-            if (r.code != kNoTarget) Target(icon, r.code, size);
+            if (r.code != kNoTarget) Target(icon, r.code, Reach(size, r.shownScale));
             SetScale(icon, r.scale);
             if (!r.isActive) icon.SetActive(false);
             if (r.slot < c_.allIcons.size()) c_.allIcons[r.slot] = &icon;
@@ -829,8 +873,32 @@ private:
         c_.openStoreButtons.push_back(c_.allIcons[slot::kStore]);
     }
 
+    void BuildHome() {
+        const auto home = Place(kHome);
+        home[3]->transform.localEulerAngles = {0, 0, -5.6f};  // the chest leans
+        // The level board lies under the play button: an opaque disc keeps it from showing
+        // through the translucent button and its cut-out triangle (under the ring).
+        SceneObject& play = *home[0];
+        SceneObject& backing = Make("backing", &play);
+        auto disc = std::make_shared<Material>();
+        disc->name = "disc";
+        for (const char* corner : {"_TL", "_TR", "_BR", "_BL"}) disc->SetFloat(corner, 1);
+        disc->SetFloat("_Invert", 0);
+        disc->SetFloat("_Radius", 0.5f);
+        Sprite(backing, "square", {4.7f, 4.7f}, kPanel, order::kUi).sharedMaterial = disc;
+        if (auto* fit = c_.level ? c_.level->GetComponent<BoardFit>() : nullptr) fit->playButton = &play;
+    }
+
     void BuildHowToPlay() {
-        SceneObject& panel = *Place(kHowToPlayTop)[0];
+        const auto top = Place(kHowToPlayTop);
+        SceneObject& panel = *top[0];
+        // The panel itself stays see-through (0.9); this plate on it comes up with the texts,
+        // so nothing of the board beneath shows through them.
+        SceneObject& plateObject = Make("plate", &panel);
+        auto& plate = Sprite(plateObject, "panel", {10.6f, 15}, WithAlpha(kPanel, 0), 0);
+        auto& follower = plateObject.AddComponent<AlphaFollower>();
+        follower.source = top[1]->GetComponent<TextLabel>();
+        follower.plate = &plate;
 
         const std::array<int, 5> demo = {2, 0, 2, 0, 4};
         for (std::size_t i = 0; i < demo.size(); ++i) {
@@ -909,6 +977,10 @@ private:
 
         // The close button, then the finger (root object, over everything but this screen).
         Place(kLeaderboardBottom, &top);
+        // The finger points at cells: drawn where the level board is drawn.
+        if (c_.level && c_.finger) {
+            c_.finger->AddComponent<ViewTransform>().follow = c_.level->GetComponent<ViewTransform>();
+        }
 
         // Gold, silver and bronze for the first three places: dark enough on the day panel,
         // light enough on the night one.

@@ -28,6 +28,7 @@ inline constexpr int kCellShadow = -3;
 inline constexpr int kCellFill = 0;
 inline constexpr int kConnectorShown = 0;     // set by the game while a path is drawn
 inline constexpr int kDailyBoardAtHome = 1;   // the miniature board's group on the home screen
+inline constexpr int kCellPlate = 1;         // behind a trail cell's number, in its block colour
 inline constexpr int kCellLabel = 3;
 inline constexpr int kMover = 4;              // a travelling block and its number, over every cell
 inline constexpr int kDailyFrame = 5;
@@ -66,6 +67,9 @@ inline constexpr Vec3 kDailyHidden{0.0f, -40.0f, 0.27f};
 // Every other touchable sits on its own layer, so those ray casts only ever meet cells (touch
 // picking still sees every layer but layer 2).
 inline constexpr int kCellLayer = 0;
+// The least a touchable object takes touches over, at the size it is shown: 44 CSS pixels on a
+// phone 390 pixels wide, which shows 11.25 units across (34.7 pixels a unit), and a little more.
+inline constexpr float kMinTouch = 1.3f;
 inline constexpr int kUiLayer = 5;
 }  // namespace scene_layout
 

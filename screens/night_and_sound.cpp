@@ -23,6 +23,9 @@ TextLabel* LabelOf(SceneObject* object) { return object ? object->GetComponent<T
 // background's shade under its see-through fill.
 constexpr Color kTrackNight = kWhite;
 constexpr Color kCellUnderlayNight = Color::FromBytes(0x1F, 0x1B, 0x24);
+// The opaque disc under the translucent play button (the board lies beneath it).
+constexpr Color kPlayBackingDay = Color::FromBytes(0xFF, 0xFB, 0xF5);
+constexpr Color kPlayBackingNight = Color::FromBytes(0x2C, 0x27, 0x33);
 
 // The texts the theme table leaves out: the level caption, the stage target, the game-over and
 // "Are you sure?" lines, the chest's "coins" and the daily board's caption take the score's
@@ -43,6 +46,9 @@ void ThemeTheRest(MainScript& m, bool isNight) {
                 image->color = isNight ? kTrackNight : Color::FromBytes(0x4A, 0x3B, 0x30);
             }
         }
+    }
+    if (SceneObject* backing = scene.playButton ? scene.playButton->FindChild("backing") : nullptr) {
+        if (auto* disc = backing->GetComponent<SpriteRenderer>()) disc->color = isNight ? kPlayBackingNight : kPlayBackingDay;
     }
     for (SceneObject* o : m.GetEngine().Objects()) {
         if (o->name != "underlay") continue;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/view_transform.h"
 #include "game/block_script.h"
 #include "game/level_reader.h"
 #include "game/main_script.h"
@@ -174,6 +175,8 @@ void MainScript::BlocksMove() {
             mover.AddComponent<SortingGroup>().sortingOrder = sort_order::kMover;
         }
         tempMovers.push_back(&mover);
+        // Off the board, it is still drawn where the board is.
+        if (const ViewTransform* view = ViewTransformOf(*start)) mover.AddComponent<ViewTransform>().follow = view;
         mover.AddComponent<MoverLanding>().lastCell = path.back();
         blockScript& moverBlock = BlockOf(&mover);
         moverBlock.score = AddSaturating(moverBlock.score, 2LL * startBlock.number);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/http_worker_transport.h"
+#include "engine/view_transform.h"
 #include "game/block_script.h"
 #include "bootstrap/game.h"
 #include "bootstrap/online_player.h"
@@ -341,8 +342,10 @@ struct Simulator::Impl {
         if (index < 0 || index >= static_cast<long long>(board.size())) {
             throw BadLine{"cell " + arg + " is outside the board in play (" + std::to_string(board.size()) + " cells)"};
         }
-        const Vec3 p = board[static_cast<std::size_t>(index)]->Position();
-        return {p.x, p.y};
+        // Where the cell is drawn: the board's view may enlarge it.
+        const Cell& cell = *board[static_cast<std::size_t>(index)];
+        const Vec3 p = cell.Position();
+        return DrawnPointOf(cell, {p.x, p.y});
     }
 
     // A world point in the 540 x 960 picture's pixels, on the grid recordings keep, so a touch
@@ -397,7 +400,7 @@ struct Simulator::Impl {
     Vec2 CentreOf(SceneObject& o) {
         auto* collider = o.GetComponent<BoxCollider2D>();
         const Vec2 local = collider ? collider->offset : Vec2{};
-        return o.WorldMatrix().Apply(local);
+        return DrawnMatrixOf(o).Apply(local);
     }
 };
 

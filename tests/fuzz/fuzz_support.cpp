@@ -1,5 +1,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include "engine/view_transform.h"
+
 #include <cmath>
 
 namespace mt::fuzz {
@@ -18,7 +20,7 @@ SceneObject* FindByTargetCode(Engine& engine, double code, int digits) {
 
 Vec2 TapPoint(SceneObject& object) {
     auto* collider = object.GetComponent<BoxCollider2D>();
-    return object.WorldMatrix().Apply(collider ? collider->offset : Vec2{});
+    return DrawnMatrixOf(object).Apply(collider ? collider->offset : Vec2{});  // where it is drawn
 }
 
 std::string FailureLines(const std::vector<std::string>& lines) {

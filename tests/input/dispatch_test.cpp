@@ -299,8 +299,8 @@ TEST_F(Dispatch, TheContinueCostsThreeCoinsAndTooFewShakeTheChest) {
     // It is paid when its two tiles go, in the frame that saves the board without them: a kill
     // before the player has chosen them costs nothing.
     EXPECT_EQ(prefs.GetInt("coins"), 3);
-    Tap(WorldOf(0));
-    Tap(WorldOf(2));
+    Tap(TouchPointOf(0));
+    Tap(TouchPointOf(2));
     EXPECT_FALSE(Main().rewardedAd);
     EXPECT_EQ(prefs.GetInt("coins"), 0);
 }

@@ -133,7 +133,7 @@ TEST_F(PathDrawing, ACancelledTouchEndsTheLivePathAsALiftWould) {
 
 TEST_F(PathDrawing, APauseOrALevelChangeUnderTheFingerForgetsThePathItWasDrawing) {
     Main().movingComplete = true;  // a turn has resolved before: a pause drops the drawn paths
-    const Vec2 next = WorldOf(3);
+    const Vec2 next = TouchPointOf(3);
     for (int round = 0; round < 2; ++round) {
         Down(9);
         Move(8);
@@ -207,8 +207,8 @@ protected:
         LoadToPlay(doc + "\n");
     }
     void Pair(int k) {
-        TouchDown(WorldOf(2 * k));
-        TouchMove(WorldOf(2 * k + 1));
+        TouchDown(TouchPointOf(2 * k));
+        TouchMove(TouchPointOf(2 * k + 1));
         TouchUp();
     }
 };
@@ -235,9 +235,9 @@ class LastPath : public GameFixture {};
 
 TEST_F(LastPath, WhenNoFurtherPathRemainsTheLiftResolvesTheTurn) {
     LoadToPlay("#0|40|300\n2 0 2 \n\n");
-    TouchDown(WorldOf(0));
-    TouchMove(WorldOf(1));
-    TouchMove(WorldOf(2));
+    TouchDown(TouchPointOf(0));
+    TouchMove(TouchPointOf(1));
+    TouchMove(TouchPointOf(2));
     TouchUp();
     EXPECT_FALSE(Main().isLegalMove);
     EXPECT_FALSE(Main().movingFinished && !Main().completedPaths.empty());  // handed to the resolution

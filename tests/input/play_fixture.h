@@ -19,8 +19,8 @@ protected:
         doc.replace(0, level0.size(), "#0|40|300\n2 0 --- 4 \n0 0 0 0 \n--- 2 0 2 \n2 0 0 2 \n\n");
         LoadToPlay(doc);
     }
-    void Down(int i) { TouchDown(WorldOf(i)); }
-    void Move(int i) { TouchMove(WorldOf(i)); }
+    void Down(int i) { TouchDown(TouchPointOf(i)); }
+    void Move(int i) { TouchMove(TouchPointOf(i)); }
     void Path(std::initializer_list<int> cells) {
         auto it = cells.begin();
         Down(*it);

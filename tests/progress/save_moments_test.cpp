@@ -25,8 +25,8 @@ protected:
     }
     void DrawPath(std::initializer_list<int> cells) {
         auto it = cells.begin();
-        TouchDown(WorldOf(*it));
-        for (++it; it != cells.end(); ++it) TouchMove(WorldOf(*it));
+        TouchDown(TouchPointOf(*it));
+        for (++it; it != cells.end(); ++it) TouchMove(TouchPointOf(*it));
         TouchUp();
     }
     std::vector<int> SavedBoard() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/view_transform.h"
 #include "render/cairo/cairo_painter.h"
 #include "render/scene_renderer.h"
 #include "scene/addresses.h"
@@ -232,8 +233,11 @@ protected:
                 }
             }
             if (trail.size() < 3) continue;
-            TouchDown(trail.front());
-            for (std::size_t i = 1; i < trail.size(); ++i) TouchMove(trail[i]);
+            // The finger touches where the cells are drawn (the board is drawn enlarged).
+            const Affine2 view = ViewMatrixOf(*start);
+            TouchDown(view.Apply(trail.front()));
+            for (std::size_t i = 1; i < trail.size(); ++i) TouchMove(view.Apply(trail[i]));
+            ASSERT_EQ(Main().livePath.size(), trail.size()) << "the trail is drawn under the finger";
             return;
         }
         FAIL() << "no cell with room for a trail";
@@ -246,9 +250,6 @@ protected:
 
 TEST_F(Contrast_, HomeScreen) {
     LoadHome();
-    // The level board lies under the translucent play button on the home screen: that is a
-    // matter of layout, not of colours, and is left out here.
-    skipped = Main().scene.level;
     Check("home");
 }
 
@@ -257,6 +258,35 @@ TEST_F(Contrast_, PlayScreenWithATrail) {
     GoToPlay();
     HoldTrail();
     Check("play");
+}
+
+TEST_F(Contrast_, GameOver) {
+    LoadHome();
+    GoToPlay();
+    Main().scene.gameOverText->GetComponent<TextLabel>()->SetText("Game Over!\n<size=70%>No moves left");
+    Main().YouLost();
+    RunSeconds(1.0);
+    Check("over");
+}
+
+TEST_F(Contrast_, HelpPanel) {
+    LoadHome();
+    const Vec3 help = Main().scene.allIcons.at(icon_slot::kHelp)->Position();
+    Tap({help.x, help.y});
+    RunSeconds(1.0);
+    ASSERT_TRUE(Main().isHowToPlay);
+    within = Main().scene.howToPlayPanel;
+    Check("help");
+}
+
+// Level 4's tip comes up over the home screen and its board.
+TEST_F(Contrast_, HomeWithTheTip) {
+    prefs.SetInt("update", 8);
+    prefs.SetInt("lvl", 4);
+    LoadGame();
+    RunSeconds(1.5);
+    ASSERT_TRUE(Levels().tipActive);
+    Check("tip");
 }
 
 TEST_F(Contrast_, Popups) {

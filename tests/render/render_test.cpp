@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/draw_order.h"
+#include "engine/view_transform.h"
 #include "render/cairo/cairo_painter.h"
 #include "render/scene_renderer.h"
 #include "render/sprites.h"
@@ -601,10 +602,11 @@ TEST_F(GamePictures, FullBoard) {
     for (const Cell* cell : blocks) {
         const auto* fill = cell->GetComponent<SpriteRenderer>();
         if (!fill || fill->color.a < 1) continue;
-        const Vec3 at = cell->Position();
+        const Vec3 p = cell->Position();
+        const Vec2 at = DrawnPointOf(*cell, {p.x + 0.3f, p.y + 0.3f});
         // A 10x10 board reaches up under the score (shipped boards stop at 6 rows).
-        if (at.y + 0.3f > 3.1f && std::fabs(at.x) < 3.2f) continue;
-        const Color seen = At({at.x + 0.3f, at.y + 0.3f});
+        if (at.y > 3.1f && std::fabs(at.x) < 3.2f) continue;
+        const Color seen = At(at);
         EXPECT_TRUE(Near(seen, Color(fill->color.r, fill->color.g, fill->color.b, 1), 0.06f))
             << cell->name << " " << Describe(seen) << " vs " << Describe(fill->color);
         ++checked;

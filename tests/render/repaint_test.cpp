@@ -211,7 +211,7 @@ TEST_F(GameRepaint, AQuietPlayScreenPaintsNothingUntilSomethingMoves) {
     EXPECT_EQ(PaintedOf(10), 0);
 
     // A finger on a block.
-    TouchDown(WorldOf(0));
+    TouchDown(TouchPointOf(0));
     target.commands = 0;
     repainter.Render(engine, target, 540, 960);
     EXPECT_GT(target.commands, 0) << "the touch shows";

@@ -11,6 +11,7 @@
 
 #include "engine/draw_order.h"
 #include "engine/rich_text.h"
+#include "engine/view_transform.h"
 #include "platform/score_book.h"
 #include "scene/build_scene.h"
 #include "tests/input/dispatch_rows.h"
@@ -24,9 +25,10 @@ using testing::ExpectedRowOf;
 
 float CodeOf(const SceneObject& o) { return o.transform.localPosition.z; }
 
+// Where a collider's centre is drawn: where a finger aims at it.
 Vec2 ColliderCentre(const SceneObject& o) {
     const auto* col = o.GetComponent<BoxCollider2D>();
-    return o.WorldMatrix().Apply(col ? col->offset : Vec2{});
+    return DrawnMatrixOf(o).Apply(col ? col->offset : Vec2{});
 }
 
 bool IsUnder(const SceneObject* o, const SceneObject* ancestor) {

@@ -41,13 +41,11 @@ protected:
     // game carry on (the game itself only reads it; the content is the game's own, not const).
     SceneContent& Scene() { return const_cast<SceneContent&>(game->Content()); }
     LevelReader& Levels() { return game->Levels(); }
-    // Playable cell `index` of the board in play, its block, its world position, every number.
+    // Playable cell `index` of the board in play, its block, where it is drawn (where a finger
+    // touches it), every number.
     Cell* At(int index) { return Main().allBlocks.at(static_cast<std::size_t>(index)); }
     blockScript& Block(int index) { return BlockOf(At(index)); }
-    Vec2 WorldOf(int index) {
-        const Vec3 p = At(index)->Position();
-        return {p.x, p.y};
-    }
+    Vec2 TouchPointOf(int index) { return DrawnAt(*At(index)); }
     // Whether code the engine ran threw (it logs "<what> failed: <reason>") since the log was
     // last taken.
     bool HasFailures() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/view_transform.h"
 #include "platform/memory_pref_store.h"
 #include "platform/recording_leaderboard_service.h"
 #include "platform/recording_sound_pool.h"
@@ -32,7 +33,12 @@ struct Harness {
     // Whole frames covering `seconds` (rounded up, as the simulator's `run` does).
     void RunSeconds(double seconds);
 
-    // Touch 0 at a world point; each takes one frame.
+    // Where an object's origin is drawn (a board's view may enlarge it): where a finger finds it.
+    static Vec2 DrawnAt(const SceneObject& object) {
+        const Vec3 p = object.Position();
+        return DrawnPointOf(object, {p.x, p.y});
+    }
+    // Touch 0 at a point of the picture, in world units; each takes one frame.
     void TouchDown(Vec2 world);
     void TouchMove(Vec2 world);
     void TouchUp(Vec2 world);

@@ -41,10 +41,7 @@ protected:
 TEST_F(EndOfTurn, AResolvedTurnEmptiesThePathAndSpawnsThreeTwos) {
     // 8 8 stay untouched: a path always remains, whatever the spawn.
     Play({"2 0 0 2 8 8", "0 0 0 0 0 0"});
-    const auto where = [&](int i) {
-        const Vec3 p = At(i)->Position();
-        return Vec2{p.x, p.y};
-    };
+    const auto where = [&](int i) { return TouchPointOf(i); };
     Main().isLegalMove = true;  // what the search says of this board (8 8), now and later
     TouchDown(where(0));
     for (int i : {1, 2, 3}) TouchMove(where(i));

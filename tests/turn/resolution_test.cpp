@@ -25,10 +25,7 @@ protected:
         LoadToPlay(doc + "\n");
         Main().initialise = false;
     }
-    Vec2 Where(const SceneObject* o) {
-        const Vec3 p = o->Position();
-        return {p.x, p.y};
-    }
+    Vec2 Where(const SceneObject* o) { return DrawnAt(*o); }
     // Draws a path with the finger. `isLast`: the search then finds no further path, so the
     // lift resolves the turn (what the move search says about the boards used here).
     void Draw(std::initializer_list<int> cells, bool isLast = true) {

@@ -32,15 +32,13 @@ protected:
         Main().isLegalMove = true;
     }
     void Down(int i) {
-        const Vec3 p = At(i)->Position();
-        TouchDown({p.x, p.y});
+        TouchDown(TouchPointOf(i));
     }
     void Path(std::initializer_list<int> cells) {
         auto it = cells.begin();
         Down(*it);
         for (++it; it != cells.end(); ++it) {
-            const Vec3 p = At(*it)->Position();
-            TouchMove({p.x, p.y});
+            TouchMove(TouchPointOf(*it));
         }
         TouchUp();
     }
