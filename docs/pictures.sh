@@ -20,17 +20,17 @@ start
 run 2
 shot $out/home.png"
 
-# Play, mid-resolution: one trail lifted (2 -> empty -> empty -> 2), a second being drawn;
-# the lift that leaves no further trail sends the block on its way.
+# Play, mid-resolution: a trail lifted (2 -> empty -> empty -> 2); the lift that leaves no
+# further trail sends the block on its way.
 "$sim" <<<"$start
 start
 run 2
 tap 8
 run 3
-down 17
-move 16
-move 12
-move 13
+down 1
+move 2
+move 3
+move 4
 up
 run 0.3
 shot $out/level.png"
@@ -43,10 +43,10 @@ tap 2
 run 0.5
 tap 8
 run 3
-down 17
-move 16
-move 12
-move 13
+down 1
+move 2
+move 3
+move 4
 run 0.1
 shot $out/night.png"
 
