@@ -119,8 +119,9 @@ function NextFrame(page) {
 }
 
 // A finger drag through the centres of the given cells, as real touch events (CDP), with frames
-// drawn between the moves so the game samples every cell on the way.
-export async function DrawPath(page, cdp, cells, path) {
+// drawn between the moves so the game samples every cell on the way; `keepDown` leaves the finger
+// on the last cell.
+export async function DrawPath(page, cdp, cells, path, { keepDown = false } = {}) {
     const points = path.map((i) => Centre(cells[i]));
     const touch = (p) => [{ x: p.x, y: p.y, id: 0, radiusX: 4, radiusY: 4, force: 1 }];
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: touch(points[0]) });
@@ -136,6 +137,7 @@ export async function DrawPath(page, cdp, cells, path) {
             await NextFrame(page);
         }
     }
+    if (keepDown) return;
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await NextFrame(page);
 }
