@@ -1,6 +1,6 @@
 // merge-trails in a phone's browser: the page's canvas, touches (and the mouse) as the finger,
 // localStorage for the progress and the leaderboards, Web Audio for the sounds. One frame per
-// animation frame, painted only when the picture changed; a hidden page pauses the game (which
+// animation frame, painted only where the picture changed; a hidden page pauses the game (which
 // saves) and a shown one resumes it.
 // Escape is the phone's back key; K and R (developer keys) act only with ?dev in the address.
 // With ?leaderboard=URL the scores also go to that leaderboard server (the player's id, token
@@ -195,9 +195,10 @@ private:
         engine_.MainCamera().SetScreenSize(w, h);
         if (mt_web_take_stale()) repainter_.Invalidate();
         // An unchanged picture is left on the canvas as it is: nothing drawn, nothing committed.
-        if (!repainter_.ShouldPaint(engine_, painter_, w, h)) return;
+        // A changed one is painted only in the boxes where it changed, the rest left as it is.
+        if (!repainter_.Prepare(engine_, painter_, w, h)) return;
         painter_.BeginFrame(w, h);
-        mt::RenderScene(engine_, painter_, w, h);
+        repainter_.Paint(engine_, painter_);
     }
 
     mt::LocalStorage storage_;
