@@ -91,5 +91,15 @@ void BM_IdleFrameCheckHomeScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameCheckHomeScreen)->Unit(benchmark::kMicrosecond);
 
+// The rest of an idle frame: the game's own step (timers, routines, the 60 Hz logic), which goes
+// on whether or not anything is painted.
+void BM_IdleFrameStepFullBoard(benchmark::State& state) {
+    LoadedGame loaded(FullBoardDocument());
+    loaded.game->Main().PlayBegins();
+    loaded.harness.RunSeconds(1.0);
+    for (auto _ : state) loaded.harness.Step();
+}
+BENCHMARK(BM_IdleFrameStepFullBoard)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace mt::testing

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "render/scene_renderer.h"
@@ -21,6 +20,7 @@ constexpr float kSlackPx = 3;
 constexpr float kTextOverhangEm = 0.5f;
 // The miter limit both canvases use.
 constexpr float kMiterLimit = 10;
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // A box in pixels, in floats (empty: left > right).
 struct FloatBox {
@@ -551,12 +551,18 @@ PixelBox Union(const PixelBox& a, const PixelBox& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+void RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx, FrameRecord& into) {
+    into.width = widthPx;
+    into.height = heightPx;
+    into.pieces.clear();
+    into.hasTranslucentClear = false;
+    RecordingPainter recorder(measurer, into);
+    RenderScene(engine, recorder, widthPx, heightPx);
+}
+
 FrameRecord RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx) {
     FrameRecord frame;
-    frame.width = widthPx;
-    frame.height = heightPx;
-    RecordingPainter recorder(measurer, frame);
-    RenderScene(engine, recorder, widthPx, heightPx);
+    RecordFrame(engine, measurer, widthPx, heightPx, frame);
     return frame;
 }
 
@@ -578,35 +584,54 @@ std::vector<PixelBox> ChangedBoxes(const FrameRecord& before, const FrameRecord&
         boxes.push_back(PixelBox{0, 0, after.width, after.height});
         return boxes;
     }
-    // The earlier pieces by hash, then order: each of this frame's pieces takes the first
-    // earlier one with its hash after the last one taken, so the pieces taken keep their order.
-    std::vector<std::pair<std::uint64_t, std::size_t>> earlier;
-    earlier.reserve(before.pieces.size());
-    for (std::size_t i = 0; i < before.pieces.size(); ++i) earlier.emplace_back(before.pieces[i].hash, i);
-    std::sort(earlier.begin(), earlier.end());
-    std::vector<bool> isTaken(before.pieces.size(), false);
-    std::size_t next = 0;  // earlier pieces before this one are behind the last taken
-    auto add = [&](const PixelBox& b) {
-        if (!b.IsEmpty()) boxes.push_back(b);
+    // The usual frame: the same pieces as before, or the same but for a few in the middle.
+    std::size_t head = 0;
+    const std::size_t both = std::min(before.pieces.size(), after.pieces.size());
+    while (head < both && before.pieces[head].hash == after.pieces[head].hash) ++head;
+    if (head == before.pieces.size() && head == after.pieces.size()) return boxes;
+    // Each of this frame's pieces takes the first earlier one with its hash after the last one
+    // taken, so the pieces taken keep their order. The earlier pieces are found by hash in an
+    // open table, those of one hash chained in order.
+    const std::size_t count = before.pieces.size();
+    std::size_t size = 16;
+    while (size < 2 * (count - head)) size *= 2;
+    const std::size_t mask = size - 1;
+    std::vector<std::size_t> slots(size, kNone);  // the first earlier piece of each hash
+    std::vector<std::size_t> later(count, kNone);  // the next earlier piece of the same hash
+    auto slotOf = [&](std::uint64_t hash) {
+        std::size_t at = static_cast<std::size_t>(hash ^ (hash >> 32)) & mask;
+        while (slots[at] != kNone && before.pieces[slots[at]].hash != hash) at = (at + 1) & mask;
+        return at;
     };
-    for (const DrawnPiece& piece : after.pieces) {
-        const auto match = std::lower_bound(earlier.begin(), earlier.end(), std::make_pair(piece.hash, next));
-        if (match != earlier.end() && match->first == piece.hash) {
-            isTaken[match->second] = true;
-            next = match->second + 1;
+    for (std::size_t i = count; i-- > head;) {
+        const std::size_t at = slotOf(before.pieces[i].hash);
+        later[i] = slots[at];
+        slots[at] = i;
+    }
+    std::vector<char> isTaken(count, 0);
+    std::fill(isTaken.begin(), isTaken.begin() + static_cast<std::ptrdiff_t>(head), 1);
+    std::size_t next = head;  // earlier pieces before this one are behind the last taken
+    auto add = [&](const PixelBox& b) {
+        // Pieces often come and go in the same place (a label's new text): the same box once.
+        if (b.IsEmpty()) return;
+        if (boxes.size() < 64 && std::find(boxes.begin(), boxes.end(), b) != boxes.end()) return;
+        boxes.push_back(b);
+    };
+    for (std::size_t k = head; k < after.pieces.size(); ++k) {
+        const DrawnPiece& piece = after.pieces[k];
+        std::size_t match = slots[slotOf(piece.hash)];
+        while (match != kNone && match < next) match = later[match];
+        if (match != kNone) {
+            isTaken[match] = 1;
+            next = match + 1;
         } else {
             add(piece.bounds);  // new here, or moved in the order
         }
     }
-    for (std::size_t i = 0; i < before.pieces.size(); ++i) {
+    for (std::size_t i = head; i < count; ++i) {
         if (!isTaken[i]) add(before.pieces[i].bounds);  // gone, or moved in the order
     }
     if (boxes.empty()) return boxes;
-    // Pieces often come and go in the same place (a label's new text): the same box once.
-    std::sort(boxes.begin(), boxes.end(), [](const PixelBox& a, const PixelBox& b) {
-        return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
-    });
-    boxes.erase(std::unique(boxes.begin(), boxes.end()), boxes.end());
     MergeBoxes(boxes, maxBoxes);
     return boxes;
 }
@@ -629,7 +654,7 @@ void RenderSceneIn(const Engine& engine, Painter& painter, const FrameRecord& fr
 }
 
 bool Repainter::Prepare(const Engine& engine, Painter& painter, int widthPx, int heightPx) {
-    next_ = RecordFrame(engine, painter, widthPx, heightPx);
+    RecordFrame(engine, painter, widthPx, heightPx, next_);
     boxes_.clear();
     isWhole_ = true;
     if (hasPainted_ && !next_.hasTranslucentClear) {

@@ -45,6 +45,8 @@ struct FrameRecord {
 // Records RenderScene(engine, ..., widthPx, heightPx) without painting. Text is measured by
 // `measurer` (the painter the frame would go to: it decides the layout).
 FrameRecord RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx);
+// The same into `into`, whose storage is reused.
+void RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx, FrameRecord& into);
 
 // A hash of the whole frame: equal for frames that paint the same.
 std::uint64_t FrameFingerprint(const Engine& engine, Painter& measurer, int widthPx, int heightPx);
