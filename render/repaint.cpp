@@ -100,7 +100,10 @@ struct Hasher {
 // boxed in pixels; the clip is kept as a hash of its paths and the box they bound.
 class RecordingPainter final : public Painter {
 public:
-    RecordingPainter(Painter& measurer, FrameRecord& out) : measurer_(measurer), out_(out) {
+    // `before`, when given, is the frame before on the same target: a piece found there at the
+    // same place in the order takes its box from it (the same hash, the same box).
+    RecordingPainter(Painter& measurer, FrameRecord& out, const FrameRecord* before)
+        : measurer_(measurer), out_(out), before_(before) {
         target_ = FloatBox{0, 0, static_cast<float>(out.width), static_cast<float>(out.height)};
         state_.clip = target_;
         SetTransform(Affine2{});
@@ -181,6 +184,7 @@ public:
         h.Word(path_.Value());
         h.Add(color);
         h.Word(static_cast<std::uint64_t>(rule));
+        if (IsAsBefore(h)) return;
         Emit(h, color.a * state_.alpha > 0 ? PathBox() : FloatBox{});
     }
     void FillLinearGradient(Vec2 from, Color a, Vec2 to, Color b) override {
@@ -191,6 +195,7 @@ public:
         h.Add(a);
         h.Add(to);
         h.Add(b);
+        if (IsAsBefore(h)) return;
         Emit(h, PathBox());
     }
     void Stroke(Color color, const StrokeStyle& style) override {
@@ -200,6 +205,7 @@ public:
         h.Add(color);
         h.Add(style.width);
         h.Word(static_cast<std::uint64_t>(style.cap) << 8 | static_cast<std::uint64_t>(style.join));
+        if (IsAsBefore(h)) return;
         if (!(color.a * state_.alpha > 0) || !(style.width > 0)) {
             Emit(h, FloatBox{});
             return;
@@ -223,7 +229,7 @@ public:
         h.Add(color);
         if (!(color.a >= 1)) out_.hasTranslucentClear = true;
         // Ignores the transform, the alpha and the clip.
-        EmitClipped(h.Value(), target_);
+        EmitClipped(h.Value(), target_, false);
     }
     void BeginLayer(float alpha) override {
         Layer layer;
@@ -241,7 +247,7 @@ public:
         stack_.resize(std::min(stack_.size(), layer.depth));
         state_ = layer.saved;
         layer.hash.Op(17);
-        EmitClipped(layer.hash.Value(), layer.box);
+        EmitClipped(layer.hash.Value(), layer.box, true);
     }
     void DrawPicture(std::uint64_t key, const Box& bounds, float alpha, const PictureSource&) override {
         Hasher h = Piece(18);
@@ -250,10 +256,12 @@ public:
         h.Add(Vec2{bounds.x, bounds.y});
         h.Add(Vec2{bounds.width, bounds.height});
         h.Add(alpha);
+        if (IsAsBefore(h)) return;
         if (!(alpha * state_.alpha > 0)) {
             Emit(h, FloatBox{});
             return;
         }
+        // Drawn as its shapes whenever the painter does not keep it as a finished picture.
         Emit(h, Corners(bounds.x, bounds.y, bounds.x + bounds.width, bounds.y + bounds.height));
     }
 
@@ -268,6 +276,7 @@ public:
         h.Add(font.size);
         h.Word((font.isBold ? 1u : 0u) | (font.isItalic ? 2u : 0u));
         h.Add(color);
+        if (IsAsBefore(h)) return;
         if (text.empty() || !(font.size > 0) || !(color.a * state_.alpha > 0)) {
             Emit(h, FloatBox{});
             return;
@@ -276,7 +285,8 @@ public:
         const float em = font.size, over = kTextOverhangEm * em;
         const float ascent = std::max(metrics.ascent, em), descent = std::max(metrics.descent, 0.3f * em);
         Emit(h, Corners(origin.x - over, origin.y - ascent - over, origin.x + std::max(metrics.width, 0.0f) + over,
-                        origin.y + descent + over));
+                        origin.y + descent + over),
+             false);
     }
 
 private:
@@ -334,17 +344,26 @@ private:
         }
         return box;
     }
-    void Emit(const Hasher& h, const FloatBox& box) {
-        EmitClipped(h.Value(), box.Widened(kSlackPx).Intersect(state_.clip.Widened(kSlackPx)));
+    bool IsAsBefore(const Hasher& h) {
+        if (!before_ || !layers_.empty()) return false;
+        const std::size_t at = out_.pieces.size();
+        if (at >= before_->pieces.size()) return false;
+        const DrawnPiece& earlier = before_->pieces[at];
+        if (earlier.hash != h.Value()) return false;
+        out_.pieces.push_back(earlier);
+        return true;
     }
-    void EmitClipped(std::uint64_t hash, const FloatBox& box) {
+    void Emit(const Hasher& h, const FloatBox& box, bool isShape = true) {
+        EmitClipped(h.Value(), box.Widened(kSlackPx).Intersect(state_.clip.Widened(kSlackPx)), isShape);
+    }
+    void EmitClipped(std::uint64_t hash, const FloatBox& box, bool isShape) {
         if (!layers_.empty()) {
             Layer& layer = layers_.back();
             layer.hash.Word(hash);
             layer.box.Grow(box);
             return;
         }
-        DrawnPiece piece{hash, {}};
+        DrawnPiece piece{hash, {}, isShape};
         const FloatBox in = box.Intersect(target_);
         if (!in.IsEmpty()) {
             piece.bounds = PixelBox{static_cast<int>(std::floor(in.left)), static_cast<int>(std::floor(in.top)),
@@ -355,6 +374,7 @@ private:
 
     Painter& measurer_;
     FrameRecord& out_;
+    const FrameRecord* before_;
     FloatBox target_;
     State state_;
     std::vector<State> stack_;
@@ -522,25 +542,22 @@ void MergeBoxes(std::vector<PixelBox>& boxes, int maxBoxes) {
     }
 }
 
-// A box's edge through a small piece (a sprite, a text run) is avoided: the box takes the whole
-// piece. Rasterizers need not give a shape cut by a clip the very pixels they give it whole;
-// large pieces (backdrops, plates) are plain fills, cut as they are.
+// A box's edge through a small piece drawn as shapes (a sprite, a stroke) is avoided: the box
+// takes the whole piece. Large pieces (backdrops, plates) are plain fills, cut as they are.
 void WidenOverCutPieces(std::vector<PixelBox>& boxes, const FrameRecord& frame) {
     const long long small = static_cast<long long>(frame.width) * frame.height / 16;
-    for (int round = 0; round < 4; ++round) {
-        bool isGrown = false;
-        for (PixelBox& box : boxes) {
-            for (const DrawnPiece& piece : frame.pieces) {
-                if (piece.bounds.Area() > small || !piece.bounds.Overlaps(box)) continue;
-                const PixelBox grown = Union(box, piece.bounds);
-                if (grown == box) continue;
-                box = grown;
-                isGrown = true;
+    bool isGrown = false;
+    for (PixelBox& box : boxes) {
+        PixelBox grown = box;
+        for (const DrawnPiece& piece : frame.pieces) {
+            if (piece.isShape && piece.bounds.Area() <= small && piece.bounds.Overlaps(box)) {
+                grown = Union(grown, piece.bounds);
             }
         }
-        if (!isGrown) break;
-        MergeBoxes(boxes, 8);
+        isGrown = isGrown || !(grown == box);
+        box = grown;
     }
+    if (isGrown) MergeBoxes(boxes, 8);
 }
 
 }  // namespace
@@ -551,12 +568,14 @@ PixelBox Union(const PixelBox& a, const PixelBox& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
-void RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx, FrameRecord& into) {
+void RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx, FrameRecord& into,
+                 const FrameRecord* before) {
     into.width = widthPx;
     into.height = heightPx;
     into.pieces.clear();
     into.hasTranslucentClear = false;
-    RecordingPainter recorder(measurer, into);
+    const bool isSameTarget = before && before->width == widthPx && before->height == heightPx;
+    RecordingPainter recorder(measurer, into, isSameTarget ? before : nullptr);
     RenderScene(engine, recorder, widthPx, heightPx);
 }
 
@@ -654,7 +673,7 @@ void RenderSceneIn(const Engine& engine, Painter& painter, const FrameRecord& fr
 }
 
 bool Repainter::Prepare(const Engine& engine, Painter& painter, int widthPx, int heightPx) {
-    RecordFrame(engine, painter, widthPx, heightPx, next_);
+    RecordFrame(engine, painter, widthPx, heightPx, next_, hasPainted_ ? &last_ : nullptr);
     boxes_.clear();
     isWhole_ = true;
     if (hasPainted_ && !next_.hasTranslucentClear) {

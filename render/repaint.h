@@ -33,6 +33,9 @@ PixelBox Union(const PixelBox& a, const PixelBox& b);
 struct DrawnPiece {
     std::uint64_t hash = 0;
     PixelBox bounds;  // inside the target; empty when it paints nothing
+    // Drawn as shapes (paths, art): a rasterizer need not give such a piece cut by a clip the very
+    // pixels it gives it whole, so a box is not to pass through it. Text runs and clears are not.
+    bool isShape = false;
 };
 
 // What a frame draws, in order.
@@ -45,8 +48,10 @@ struct FrameRecord {
 // Records RenderScene(engine, ..., widthPx, heightPx) without painting. Text is measured by
 // `measurer` (the painter the frame would go to: it decides the layout).
 FrameRecord RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx);
-// The same into `into`, whose storage is reused.
-void RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx, FrameRecord& into);
+// The same into `into`, whose storage is reused; pieces found as they were in `before` (the frame
+// before, or null) at the same place keep their boxes without measuring them again.
+void RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx, FrameRecord& into,
+                 const FrameRecord* before = nullptr);
 
 // A hash of the whole frame: equal for frames that paint the same.
 std::uint64_t FrameFingerprint(const Engine& engine, Painter& measurer, int widthPx, int heightPx);
