@@ -710,14 +710,4 @@ bool Repainter::Render(const Engine& engine, Painter& painter, int widthPx, int 
     return true;
 }
 
-bool Repainter::ShouldPaint(const Engine& engine, Painter& painter, int widthPx, int heightPx) {
-    if (!Prepare(engine, painter, widthPx, heightPx)) return false;
-    isWhole_ = true;
-    boxes_.assign(1, PixelBox{0, 0, widthPx, heightPx});
-    hasPainted_ = true;
-    ++painted_;
-    std::swap(last_, next_);
-    return true;
-}
-
 }  // namespace mt

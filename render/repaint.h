@@ -81,8 +81,6 @@ public:
     void Paint(const Engine& engine, Painter& painter);
     // Prepare, then Paint when it says so; true when anything was painted.
     bool Render(const Engine& engine, Painter& painter, int widthPx, int heightPx);
-    // Prepare without painting: true when the frame differs (it then counts as painted whole).
-    bool ShouldPaint(const Engine& engine, Painter& painter, int widthPx, int heightPx);
     // The target's pixels are gone or unknown (resized, restored, shown again): paint it whole.
     void Invalidate() { hasPainted_ = false; }
     // Boxes covering more than this share of the target are painted as one whole frame.
