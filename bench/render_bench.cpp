@@ -65,8 +65,9 @@ void BM_RenderPlayScreenColdText(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPlayScreenColdText)->Unit(benchmark::kMillisecond);
 
-// What an idle frame costs: the check that the picture is the one painted last (the walk's
-// fingerprint), which then paints nothing. The full board is the busiest still picture.
+// What an idle frame costs: the check that the picture is the one painted last (the walk
+// recorded and set beside the frame before), which then paints nothing. The full board is the
+// busiest still picture.
 void BM_IdleFrameCheckFullBoard(benchmark::State& state) {
     LoadedGame loaded(FullBoardDocument());
     loaded.game->Main().PlayBegins();
@@ -90,6 +91,41 @@ void BM_IdleFrameCheckHomeScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleFrameCheckHomeScreen)->Unit(benchmark::kMicrosecond);
+
+// A frame where one block moves on a full board: painted whole, and painted only in the boxes
+// where the picture changed.
+void MovingBlockFrames(benchmark::State& state, bool isBoxed) {
+    LoadedGame loaded(FullBoardDocument());
+    loaded.game->Main().PlayBegins();
+    loaded.harness.RunSeconds(1.0);
+    CairoCanvas canvas(540, 960);
+    Repainter repainter;
+    repainter.SetWholeShare(isBoxed ? 0.6 : -1);
+    repainter.Render(loaded.harness.engine, canvas.GetPainter(), 540, 960);
+    SceneObject& block = *loaded.game->Main().allBlocks.at(0);
+    const Vec3 home = block.transform.localPosition;
+    int frame = 0;
+    for (auto _ : state) {
+        block.transform.localPosition = {home.x + 0.02f * static_cast<float>(++frame % 8), home.y, home.z};
+        repainter.Render(loaded.harness.engine, canvas.GetPainter(), 540, 960);
+        benchmark::DoNotOptimize(canvas.Pixels());
+    }
+    block.transform.localPosition = home;
+}
+void BM_MovingBlockWhole(benchmark::State& state) { MovingBlockFrames(state, false); }
+BENCHMARK(BM_MovingBlockWhole)->Unit(benchmark::kMillisecond);
+void BM_MovingBlockBoxed(benchmark::State& state) { MovingBlockFrames(state, true); }
+BENCHMARK(BM_MovingBlockBoxed)->Unit(benchmark::kMillisecond);
+
+// The rest of an idle frame: the game's own step (timers, routines, the 60 Hz logic), which goes
+// on whether or not anything is painted.
+void BM_IdleFrameStepFullBoard(benchmark::State& state) {
+    LoadedGame loaded(FullBoardDocument());
+    loaded.game->Main().PlayBegins();
+    loaded.harness.RunSeconds(1.0);
+    for (auto _ : state) loaded.harness.Step();
+}
+BENCHMARK(BM_IdleFrameStepFullBoard)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace mt::testing

@@ -1,10 +1,15 @@
 #pragma once
-// Painting only the frames that differ. The game's loop runs every frame; what it shows often
-// stays still (a quiet board between hints, a popup waiting for a tap), and repainting a still
-// picture is all cost and no change. A frame's fingerprint is a hash of the ordered draw commands
-// the scene's walk would send a painter; two frames with the same commands paint the same
-// pixels, so a frame whose fingerprint matches the one painted last may be skipped.
+// Painting only what changed. The game's loop runs every frame; what it shows often stays still
+// (a quiet board between hints, a popup waiting for a tap), or changes in a corner (one tile
+// sliding, a score ticking). Each frame the scene's walk is first recorded, painting nothing: the
+// ordered list of what it would draw, each piece as a hash of everything that decides its pixels
+// (the path, the transform, the colour, the alpha, the clip around it) and its bounds in pixels,
+// drawn wide enough for antialiasing, stroke widths, miters, text overhangs and picture rounding.
+// Pieces found in both frames in the same order paint the same pixels; the rest (gone, new or
+// moved) mark where the picture may differ, and only those boxes are painted again, under a clip
+// of whole pixels, the rest of the target left as it is.
 #include <cstdint>
+#include <vector>
 
 #include "render/painter.h"
 
@@ -12,28 +17,88 @@ namespace mt {
 
 class Engine;
 
-// The hash of the commands RenderScene(engine, ..., widthPx, heightPx) sends, without painting.
-// Text is measured by `measurer` (the painter the frame would go to: it decides the layout).
-std::uint64_t FrameFingerprint(const Engine& engine, Painter& measurer, int widthPx, int heightPx);
+// A box of whole pixels, [left, right) × [top, bottom).
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    long long Area() const { return IsEmpty() ? 0 : static_cast<long long>(right - left) * (bottom - top); }
+    bool Overlaps(const PixelBox& o) const {
+        return !IsEmpty() && !o.IsEmpty() && left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    bool operator==(const PixelBox&) const = default;
+};
+PixelBox Union(const PixelBox& a, const PixelBox& b);
 
-// Remembers the frame painted last and says whether the next one needs painting.
+// One piece of a frame: a fill, stroke, text run, picture or clear, or a whole layer.
+struct DrawnPiece {
+    std::uint64_t hash = 0;
+    PixelBox bounds;  // inside the target; empty when it paints nothing
+    // Drawn as shapes (paths, art): a rasterizer need not give such a piece cut by a clip the very
+    // pixels it gives it whole, so a box is not to pass through it. Text runs and clears are not.
+    bool isShape = false;
+};
+
+// What a frame draws, in order.
+struct FrameRecord {
+    int width = 0, height = 0;
+    std::vector<DrawnPiece> pieces;
+    bool hasTranslucentClear = false;  // a clear that is not opaque: only a whole repaint redoes it
+};
+
+// Records RenderScene(engine, ..., widthPx, heightPx) without painting. Text is measured by
+// `measurer` (the painter the frame would go to: it decides the layout).
+FrameRecord RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx);
+// The same into `into`, whose storage is reused; pieces found as they were in `before` (the frame
+// before, or null) at the same place keep their boxes without measuring them again.
+void RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx, FrameRecord& into,
+                 const FrameRecord* before = nullptr);
+
+// A hash of the whole frame: equal for frames that paint the same.
+std::uint64_t FrameFingerprint(const Engine& engine, Painter& measurer, int widthPx, int heightPx);
+std::uint64_t Fingerprint(const FrameRecord& frame);
+
+// The boxes where `after` may paint differently from `before` (none: the same picture), at most
+// `maxBoxes` of them, overlapping ones merged.
+std::vector<PixelBox> ChangedBoxes(const FrameRecord& before, const FrameRecord& after, int maxBoxes = 8);
+
+// Paints `frame` (recorded just now from the same scene) on `painter` inside `boxes` only: the
+// pixels there come out as a whole repaint would give them, the rest of the target is untouched.
+// Pieces wholly outside the boxes are not sent to the painter.
+void RenderSceneIn(const Engine& engine, Painter& painter, const FrameRecord& frame,
+                   const std::vector<PixelBox>& boxes);
+
+// Remembers the frame painted last and paints the next one as little as it must.
 class Repainter {
 public:
-    // True when this frame differs from the one painted last (or the target lost its pixels):
-    // the caller paints it now, and it becomes the one painted last. False: leave the target be.
-    bool ShouldPaint(const Engine& engine, Painter& painter, int widthPx, int heightPx);
-    // ShouldPaint, then RenderScene when it says so; true when the frame was painted.
+    // Records this frame and decides what to paint of it. Returns false when nothing (the picture
+    // is the one painted last); then the target is left be. The frame becomes the one painted
+    // last when it is painted.
+    bool Prepare(const Engine& engine, Painter& painter, int widthPx, int heightPx);
+    // After Prepare said true: true when the whole target is to be painted, else the boxes.
+    bool IsWhole() const { return isWhole_; }
+    const std::vector<PixelBox>& Boxes() const { return boxes_; }
+    // Paints what Prepare decided (on the painter it measured with).
+    void Paint(const Engine& engine, Painter& painter);
+    // Prepare, then Paint when it says so; true when anything was painted.
     bool Render(const Engine& engine, Painter& painter, int widthPx, int heightPx);
-    // The target's pixels are gone or unknown (resized, restored, shown again): paint next frame.
+    // The target's pixels are gone or unknown (resized, restored, shown again): paint it whole.
     void Invalidate() { hasPainted_ = false; }
+    // Boxes covering more than this share of the target are painted as one whole frame.
+    void SetWholeShare(double share) { wholeShare_ = share; }
 
     std::uint64_t PaintedFrames() const { return painted_; }
+    std::uint64_t PartialFrames() const { return partial_; }
     std::uint64_t SkippedFrames() const { return skipped_; }
 
 private:
     bool hasPainted_ = false;
-    std::uint64_t lastFingerprint_ = 0;
+    FrameRecord last_;
+    FrameRecord next_;
+    bool isWhole_ = true;
+    std::vector<PixelBox> boxes_;
+    double wholeShare_ = 0.6;
     std::uint64_t painted_ = 0;
+    std::uint64_t partial_ = 0;
     std::uint64_t skipped_ = 0;
 };
 

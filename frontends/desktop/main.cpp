@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "engine/engine.h"
 #include "platform/http_worker_transport.h"
@@ -393,16 +394,38 @@ private:
         }
         // An unchanged picture is neither painted nor copied; the window keeps what it shows
         // (it is shown afresh when uncovered, and a new surface after a resize is painted).
+        // A picture changed in a few boxes is painted, copied and shown in those boxes only.
         if (surface != shownSurface_) repainter_.Invalidate();
         const bool isChanged = repainter_.Render(engine_, canvas_->GetPainter(), w, h);
         if (!isChanged && !isExposed_) return;
+        const bool isWhole = isExposed_ || repainter_.IsWhole();
         isExposed_ = false;
         shownSurface_ = surface;
+        std::vector<SDL_Rect> rects;
+        if (isWhole) {
+            rects.push_back(SDL_Rect{0, 0, w, h});
+        } else {
+            for (const mt::PixelBox& b : repainter_.Boxes()) {
+                rects.push_back(SDL_Rect{b.left, b.top, b.right - b.left, b.bottom - b.top});
+            }
+        }
+        const unsigned char* pixels = canvas_->Pixels();
+        const int bytes = SDL_BYTESPERPIXEL(surface->format->format);
         SDL_LockSurface(surface);
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, canvas_->Pixels(), canvas_->Stride(),
-                          surface->format->format, surface->pixels, surface->pitch);
+        for (const SDL_Rect& r : rects) {
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888,
+                              pixels + static_cast<std::ptrdiff_t>(r.y) * canvas_->Stride() + r.x * 4,
+                              canvas_->Stride(), surface->format->format,
+                              static_cast<unsigned char*>(surface->pixels) +
+                                  static_cast<std::ptrdiff_t>(r.y) * surface->pitch + r.x * bytes,
+                              surface->pitch);
+        }
         SDL_UnlockSurface(surface);
-        SDL_UpdateWindowSurface(window_);
+        if (isWhole) {
+            SDL_UpdateWindowSurface(window_);
+        } else {
+            SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        }
     }
 
     // What the window shows, read back from its surface.

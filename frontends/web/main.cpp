@@ -1,11 +1,12 @@
 // merge-trails in a phone's browser: the page's canvas, touches (and the mouse) as the finger,
 // localStorage for the progress and the leaderboards, Web Audio for the sounds. One frame per
-// animation frame, painted only when the picture changed; a hidden page pauses the game (which
+// animation frame, painted only where the picture changed; a hidden page pauses the game (which
 // saves) and a shown one resumes it.
 // Escape is the phone's back key; K and R (developer keys) act only with ?dev in the address.
 // With ?leaderboard=URL the scores also go to that leaderboard server (the player's id, token
 // and unsent scores wait in one localStorage entry) and the leaderboard screen shows everyone's;
-// ?name=NAME is the name the player goes by there.
+// ?name=NAME is the name the player goes by there. ?paintcheck is for the page's test (see
+// MakePictures).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -75,7 +76,7 @@ public:
           online_(MakeOnline()),
           engine_(mt::Services{prefs_, sound_, online_ ? static_cast<mt::LeaderboardService&>(*online_) : leaderboard_,
                                app_, gameClock_, random_}),
-          painter_(0, 1, 1) {
+          painter_(0, 1, 1, nullptr, MakePictures()) {
         const auto launchSeed = static_cast<std::uint32_t>(clock_.NowUtcMillis());
         random_.Seed(launchSeed);
         engine_.Log().SetEcho(LogLine);
@@ -205,6 +206,15 @@ private:
         if (storage_.Write(kRecordingKey, text)) savedRecording_ = std::move(text);
     }
 
+    // The kept pictures. With ?paintcheck in the address (the page's test) every picture is
+    // kept from its first use, so a picture painted again always comes out the same and the
+    // frames' canvas can be set beside the picture painted whole.
+    static std::shared_ptr<mt::CanvasPictureCache> MakePictures() {
+        mt::DrawCacheBudget budget = mt::kCanvasPictureBudget;
+        if (Query("paintcheck")) budget.isKeptOnSecondUse = false;
+        return std::make_shared<mt::CanvasPictureCache>(budget);
+    }
+
     // The online leaderboards, when the address names a server: they wrap the device's own.
     std::unique_ptr<mt::OnlineLeaderboardService> MakeOnline() {
         const std::optional<std::string> url = Query("leaderboard");
@@ -228,11 +238,23 @@ private:
         engine_.MainCamera().SetScreenSize(w, h);
         if (mt_web_take_stale()) repainter_.Invalidate();
         // An unchanged picture is left on the canvas as it is: nothing drawn, nothing committed.
-        if (!repainter_.ShouldPaint(engine_, painter_, w, h)) return;
+        // A changed one is painted only in the boxes where it changed, the rest left as it is.
+        if (!repainter_.Prepare(engine_, painter_, w, h)) return;
+        painter_.BeginFrame(w, h);
+        repainter_.Paint(engine_, painter_);
+    }
+
+public:
+    // The picture as it stands painted whole, for the page's test to set beside what the frames
+    // left on the canvas.
+    void PaintWhole() {
+        const int packed = mt_web_size();
+        const int w = std::max(1, packed >> 16), h = std::max(1, packed & 0xFFFF);
         painter_.BeginFrame(w, h);
         mt::RenderScene(engine_, painter_, w, h);
     }
 
+private:
     mt::LocalStorage storage_;
     mt::StoragePrefStore prefs_;
     mt::StorageScoreBook scores_;
@@ -291,6 +313,10 @@ EMSCRIPTEN_KEEPALIVE void mt_web_visibility(int isVisible) {
 EMSCRIPTEN_KEEPALIVE const double* mt_web_state() { return app ? app->State() : nullptr; }
 
 EMSCRIPTEN_KEEPALIVE const char* mt_web_leaderboard() { return app ? app->LeaderboardText() : ""; }
+
+EMSCRIPTEN_KEEPALIVE void mt_web_paint_whole() {
+    if (app) app->PaintWhole();
+}
 
 }  // extern "C"
 

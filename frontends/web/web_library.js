@@ -405,6 +405,26 @@ mergeInto(LibraryManager.library, {
         soundCount: _mt_sfx_count()
       };
     };
+    // The pixels of the canvas as the frames left them beside the same picture painted whole
+    // now (the game does not step in between): how many differ, of how many.
+    window.mergeTrails.repaintCheck = function() {
+      var c = MT.$ctxs[0];
+      var w = c.canvas.width, h = c.canvas.height;
+      var kept = new Uint32Array(c.getImageData(0, 0, w, h).data.buffer);
+      _mt_web_paint_whole();
+      var whole = new Uint32Array(c.getImageData(0, 0, w, h).data.buffer);
+      var differ = 0, box = [w, h, -1, -1], most = 0;
+      for (var i = 0; i < whole.length; i++) {
+        if (kept[i] === whole[i]) continue;
+        differ++;
+        var x = i % w, y = (i - x) / w;
+        box = [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)];
+        for (var s = 0; s < 32; s += 8) {
+          most = Math.max(most, Math.abs(((kept[i] >>> s) & 255) - ((whole[i] >>> s) & 255)));
+        }
+      }
+      return {differ: differ, pixels: whole.length, box: box, most: most};
+    };
   },
   // The canvas's size in pixels, width << 16 | height, after following the window.
   mt_web_size__deps: ['$MT'],

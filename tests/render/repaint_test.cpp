@@ -2,10 +2,13 @@
 // a still screen paints nothing frame after frame, and anything that moves paints again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "render/cairo/cairo_painter.h"
 #include "render/repaint.h"
 #include "render/scene_renderer.h"
 #include "tests/support/engine_fixture.h"
@@ -56,6 +59,34 @@ private:
     Affine2 transform_;
     float alpha_ = 1;
     std::vector<Affine2> stack_;
+};
+
+// Paints each frame twice through Cairo, whole and with only its changed boxes, and tells how
+// many pixels differ between the two pictures.
+class TwoCanvases {
+public:
+    TwoCanvases(int w, int h) : w_(w), h_(h), whole_(w, h), boxed_(w, h) {}
+
+    long long Frame(const Engine& engine) {
+        RenderScene(engine, whole_.GetPainter(), w_, h_);
+        repainter.Render(engine, boxed_.GetPainter(), w_, h_);
+        const unsigned char* a = whole_.Pixels();
+        const unsigned char* b = boxed_.Pixels();
+        long long differ = 0;
+        for (int y = 0; y < h_; ++y) {
+            const auto* ra = reinterpret_cast<const std::uint32_t*>(a + static_cast<std::ptrdiff_t>(y) * whole_.Stride());
+            const auto* rb = reinterpret_cast<const std::uint32_t*>(b + static_cast<std::ptrdiff_t>(y) * boxed_.Stride());
+            if (std::memcmp(ra, rb, static_cast<std::size_t>(w_) * 4) == 0) continue;
+            for (int x = 0; x < w_; ++x) differ += ra[x] != rb[x] ? 1 : 0;
+        }
+        return differ;
+    }
+
+    Repainter repainter;
+
+private:
+    int w_, h_;
+    CairoCanvas whole_, boxed_;
 };
 
 // ---- The fingerprint follows every visible change ----
@@ -154,6 +185,98 @@ TEST_F(Fingerprint, ChangesWithEveryVisibleChange) {
 }
 
 
+// ---- Painting the changed boxes only gives the picture a whole repaint gives ----
+
+TEST_F(Fingerprint, PaintingOnlyWhatChangedMatchesAWholeRepaintPixelForPixel) {
+    TwoCanvases canvases(270, 480);
+    ASSERT_EQ(canvases.Frame(engine), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a small move", [&] { sprite->Object().transform.localPosition.x += 0.013f; }},
+        {"a rotation", [&] { sprite->Object().transform.localEulerAngles.z += 7; }},
+        {"a scale", [&] { other->Object().transform.localScale = {1.3f, 0.8f, 1}; }},
+        {"a colour under another sprite", [&] { sprite->color = Color(0.2f, 0.8f, 0.1f, 1); }},
+        {"a translucent sprite", [&] { other->color.a = 0.4f; }},
+        {"a sprite name", [&] { sprite->sprite = "coin"; }},
+        {"a text", [&] { label->SetText("1024"); }},
+        {"a text colour", [&] { label->color = Color(1, 1, 0, 1); }},
+        {"a group alpha", [&] { group->alpha = 0.5f; }},
+        {"a text moved over a sprite", [&] { label->Object().transform.localPosition = {0.7f, 0.3f, 0}; }},
+        {"the order swapped", [&] { other->sortingOrder = -1; }},
+        {"disabled", [&] { other->enabled = false; }},
+        {"enabled again", [&] { other->enabled = true; }},
+        {"a new object", [&] {
+             auto& s = engine.CreateObject("new").AddComponent<SpriteRenderer>();
+             s.sprite = "coin";
+             s.size = {1.5f, 1.5f};
+         }},
+        {"a destroyed object", [&] { engine.Destroy(&label->Object()); }},
+        {"the camera's background", [&] { engine.MainCamera().backgroundColor.g = 0.6f; }},
+        {"the camera", [&] { engine.MainCamera().position.x += 0.37f; }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        Step();
+        EXPECT_EQ(canvases.Frame(engine), 0) << c.what;
+        EXPECT_EQ(canvases.Frame(engine), 0) << c.what << ", the frame after";
+    }
+    EXPECT_GT(canvases.repainter.PartialFrames(), 8u) << "most changes repaint a part of the picture";
+    EXPECT_GT(canvases.repainter.SkippedFrames(), 10u);
+}
+
+TEST(ChangedBoxes, PiecesGoneNewOrReorderedMarkTheirBoxes) {
+    auto frame = [](std::vector<std::pair<std::uint64_t, PixelBox>> pieces) {
+        FrameRecord f;
+        f.width = 100;
+        f.height = 100;
+        for (auto& [hash, box] : pieces) f.pieces.push_back({hash, box});
+        return f;
+    };
+    const PixelBox a{0, 0, 10, 10}, b{20, 20, 30, 30}, c{50, 50, 60, 60}, d{80, 0, 90, 10};
+    const FrameRecord before = frame({{1, a}, {2, b}, {3, c}});
+    struct Case {
+        const char* what;
+        FrameRecord after;
+        std::vector<PixelBox> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"the same", frame({{1, a}, {2, b}, {3, c}}), {}},
+        {"one moved", frame({{1, a}, {4, d}, {3, c}}), {b, d}},
+        {"one gone", frame({{1, a}, {3, c}}), {b}},
+        {"one new on top", frame({{1, a}, {2, b}, {3, c}, {4, d}}), {d}},
+        {"two swapped", frame({{1, a}, {3, c}, {2, b}}), {b}},
+        {"a piece that paints nothing", frame({{1, a}, {2, b}, {9, {}}, {3, c}}), {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PixelBox> got = ChangedBoxes(before, c.after);
+        std::vector<PixelBox> want = c.boxes;
+        auto order = [](const PixelBox& x, const PixelBox& y) { return x.left < y.left; };
+        std::sort(got.begin(), got.end(), order);
+        std::sort(want.begin(), want.end(), order);
+        EXPECT_EQ(got, want) << c.what;
+    }
+    // Many boxes are merged down to the limit, overlapping ones always, and cover every change.
+    FrameRecord many = frame({});
+    for (int i = 0; i < 20; ++i) many.pieces.push_back({100u + i, PixelBox{i * 5, i * 4, i * 5 + 8, i * 4 + 8}});
+    const std::vector<PixelBox> merged = ChangedBoxes(before, many, 4);
+    EXPECT_LE(merged.size(), 4u);
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        for (std::size_t j = i + 1; j < merged.size(); ++j) EXPECT_FALSE(merged[i].Overlaps(merged[j]));
+    }
+    for (const DrawnPiece& piece : many.pieces) {
+        EXPECT_TRUE(std::any_of(merged.begin(), merged.end(), [&](const PixelBox& m) {
+            return m.left <= piece.bounds.left && m.top <= piece.bounds.top && m.right >= piece.bounds.right &&
+                   m.bottom >= piece.bounds.bottom;
+        }));
+    }
+    FrameRecord resized = before;
+    resized.width = 101;
+    EXPECT_EQ(ChangedBoxes(before, resized), (std::vector<PixelBox>{{0, 0, 101, 100}}));
+}
+
 // ---- The game's screens ----
 
 class GameRepaint : public GameFixture {
@@ -225,6 +348,40 @@ TEST_F(GameRepaint, AQuietPlayScreenPaintsNothingUntilSomethingMoves) {
     repainter.Invalidate();
     EXPECT_GT(Frame(600, 960), 0);
     EXPECT_GT(repainter.SkippedFrames(), 150u);
+}
+
+TEST_F(GameRepaint, PlayingPaintsOnlyWhatChangedAndMatchesWholeRepaints) {
+    prefs.SetInt("update", 8);
+    prefs.SetInt("lvl", 6);
+    LoadGame(TestLevelDocument());
+    TwoCanvases canvases(360, 640);
+    long long differ = 0;
+    int frames = 0;
+    auto run = [&](int count) {
+        for (int i = 0; i < count; ++i, ++frames) {
+            Step();
+            const long long d = canvases.Frame(engine);
+            if (d != 0) ADD_FAILURE() << "frame " << frames << ": " << d << " pixels differ";
+            differ += d;
+        }
+    };
+    run(40);  // the home screen's tweens
+    const WorldBox play = game->Snapshot().playButton;
+    Tap({(play.left + play.right) / 2, (play.top + play.bottom) / 2});
+    run(150);  // into play, the board coming in
+    ASSERT_EQ(Main().gameScreen, GameScreen::AtPlay);
+    TouchDown(TouchPointOf(0));
+    run(3);
+    TouchMove(TouchPointOf(1));
+    run(3);
+    TouchMove(TouchPointOf(2));
+    run(3);
+    TouchUp();
+    run(120);  // the turn resolving
+    Scene().scoreText->SetText("777");
+    run(5);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(canvases.repainter.PartialFrames(), 10u);
 }
 
 TEST_F(GameRepaint, TheHomeScreensLoopingTweensKeepItPainting) {

@@ -75,6 +75,15 @@ async function DrawOneMerge(page, cdp) {
     return { before, after, mergePath };
 }
 
+// The canvas as the frames left it (each painting only where the picture changed) must be the
+// picture painted whole, pixel for pixel.
+async function ExpectCanvasAsPaintedWhole(page, when) {
+    const check = await page.evaluate(() => window.mergeTrails.repaintCheck());
+    Expect(check.pixels > 0 && check.differ === 0,
+        `${when}: ${check.differ} of ${check.pixels} pixels differ from the picture painted whole ` +
+        `(within x ${check.box[0]}–${check.box[2]}, y ${check.box[1]}–${check.box[3]}; by up to ${check.most} in a channel)`);
+}
+
 async function Main() {
     if (!existsSync(path.join(siteDir, 'index.html'))) {
         console.error(`e2e: no site at ${siteDir} (build it: emcmake cmake -S . -B build-web && cmake --build build-web)`);
@@ -140,6 +149,7 @@ async function Main() {
         ['path', 'a path drawn with a finger resolves and scores', async () => {
             const { before, after } = await DrawOneMerge(page, cdp);
             Expect(after.score > before.score, `the score went down: ${before.score} -> ${after.score}`);
+
         }],
         ['played', 'a saved level is put back and plays on', async () => {
             // Leaving the page fires pagehide; the seed goes in before the next load reads the store.
@@ -223,6 +233,24 @@ async function Main() {
             Expect(!back.turn && back.canvas, `upright again, the page shows ${JSON.stringify(back)}`);
             const s = await WaitForState(page, 'the play screen upright again', IsPlaying);
             Expect(s.cells.length > 0, 'upright again, the play screen reports no cells');
+        }],
+        ['repaint', 'painted only where it changed, the canvas is the picture painted whole', async () => {
+            // Pictures kept from their first use (?paintcheck): one drawn again comes out the same.
+            await Navigate(() => page.goto(`${server.url}?paintcheck`));
+            await WaitReady(page);
+            await WaitForState(page, 'the home screen', IsHome);
+            await page.waitForTimeout(500);
+            await ExpectCanvasAsPaintedWhole(page, 'on the home screen');
+            await TapPlay(page);
+            await page.waitForTimeout(250);
+            await ExpectCanvasAsPaintedWhole(page, 'on the way to the play screen');
+            await WaitForState(page, 'the play screen', IsPlaying);
+            await DrawOneMerge(page, cdp);
+            await ExpectCanvasAsPaintedWhole(page, 'as the turn resolves');
+            await page.waitForTimeout(300);
+            await ExpectCanvasAsPaintedWhole(page, 'as the new blocks come in');
+            await WaitForQuietBoard(page);
+            await ExpectCanvasAsPaintedWhole(page, 'on the quiet board');
         }],
     ];
 
