@@ -543,21 +543,24 @@ void MergeBoxes(std::vector<PixelBox>& boxes, int maxBoxes) {
 }
 
 // A box's edge through a small piece drawn as shapes (a sprite, a stroke) is avoided: the box
-// takes the whole piece. Large pieces (backdrops, plates) are plain fills, cut as they are.
+// takes the whole piece, and again for what its new edges cross, until no edge crosses one.
+// Large pieces (backdrops, plates) are plain fills, cut as they are.
 void WidenOverCutPieces(std::vector<PixelBox>& boxes, const FrameRecord& frame) {
     const long long small = static_cast<long long>(frame.width) * frame.height / 16;
-    bool isGrown = false;
-    for (PixelBox& box : boxes) {
-        PixelBox grown = box;
-        for (const DrawnPiece& piece : frame.pieces) {
-            if (piece.isShape && piece.bounds.Area() <= small && piece.bounds.Overlaps(box)) {
-                grown = Union(grown, piece.bounds);
+    for (bool isGrown = true; isGrown;) {
+        isGrown = false;
+        for (PixelBox& box : boxes) {
+            PixelBox grown = box;
+            for (const DrawnPiece& piece : frame.pieces) {
+                if (piece.isShape && piece.bounds.Area() <= small && piece.bounds.Overlaps(box)) {
+                    grown = Union(grown, piece.bounds);
+                }
             }
+            isGrown = isGrown || !(grown == box);
+            box = grown;
         }
-        isGrown = isGrown || !(grown == box);
-        box = grown;
+        if (isGrown) MergeBoxes(boxes, 8);
     }
-    if (isGrown) MergeBoxes(boxes, 8);
 }
 
 }  // namespace
