@@ -269,7 +269,8 @@ enum class Op : std::uint8_t {
 };
 constexpr std::uint8_t kOpBase = 32;
 
-struct Word {
+// Packed: five bytes a word in the download, not eight.
+struct [[gnu::packed]] Word {
     float k = 0;
     std::uint8_t v = kOne;
 };
