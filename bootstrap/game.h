@@ -1,13 +1,13 @@
 #pragma once
 // The game as a front end sees it: the scene loaded into an engine, with its controllers
 // attached. The scene starts on the engine's next frame.
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/engine.h"
 #include "bootstrap/game_snapshot.h"
 #include "game/game_settings.h"
+#include "platform/function.h"
 #include "scene/scene_content.h"
 
 namespace mt {
@@ -23,7 +23,7 @@ struct GameOptions {
     std::string dailyDocument;  // the daily-challenge document's text
     GameSettings settings;
     // The online player's id, or "" while there is none (the attempts' seeds take it).
-    std::function<std::string()> onlinePlayerId;
+    Function<std::string()> onlinePlayerId;
 };
 
 class Game {

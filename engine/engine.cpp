@@ -73,6 +73,7 @@ SceneObject& Engine::CopyTree(const SceneObject& original, SceneObject* parent, 
     copy.children_.reserve(original.children_.size());
     for (const auto& component : original.Components()) {
         std::unique_ptr<Component> clone = component->Clone();
+        if (!clone) continue;  // a component that is not copied
         Component* raw = clone.get();
         raw->hasStarted_ = false;
         raw->hasAwoken_ = false;

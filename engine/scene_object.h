@@ -71,8 +71,8 @@ public:
     virtual void OnLayout() {}
     virtual bool HasLayout() const { return false; }
 
-    // Copying from templates. Components that hold references into their own object tree
-    // remap them in RemapReferences.
+    // Copying from templates (null for a component that is not copied). Components that hold
+    // references into their own object tree remap them in RemapReferences.
     virtual std::unique_ptr<Component> Clone() const = 0;
     virtual void RemapReferences(const CloneMap& /*map*/) {}
     // Whether Update does anything: false only when the component's type keeps the empty
@@ -93,12 +93,17 @@ private:
     bool hasAwoken_ = false;
 };
 
-// Components that copy by value.
+// Components that copy by value. One that deletes its copy (a controller of the game, whose
+// object is never instantiated) has no copy: a copy of its object goes without it.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
 public:
     std::unique_ptr<Component> Clone() const override {
-        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+        if constexpr (std::is_copy_constructible_v<Derived>) {
+            return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+        } else {
+            return nullptr;
+        }
     }
     // &Derived::Update names Component::Update unless Derived (or a base on the way) declares
     // its own.

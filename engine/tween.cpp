@@ -921,7 +921,7 @@ void TweenEngine::KillTarget(const void* target) {
 
 void TweenEngine::KillTargets(std::vector<const void*> targets) {
     if (targets.empty()) return;
-    // A heap sort: the web build then needs only one introsort (the search's, of numbers).
+    // A heap sort: the web build then needs no introsort.
     std::make_heap(targets.begin(), targets.end());
     std::sort_heap(targets.begin(), targets.end());
     for (auto& tween : tweens_) {

@@ -261,7 +261,9 @@ void BoardModel::Axis::BuildDirect(int lowest, int highest) {
 
 void BoardModel::Axis::BuildPacked(std::vector<int>& coordinates) {
     isDirect_ = false;
-    std::sort(coordinates.begin(), coordinates.end());
+    // A heap sort, like the tween engine's: the web build then needs no introsort.
+    std::make_heap(coordinates.begin(), coordinates.end());
+    std::sort_heap(coordinates.begin(), coordinates.end());
     coordinates.erase(std::unique(coordinates.begin(), coordinates.end()), coordinates.end());
     values_ = coordinates;
     columns_.assign(values_.size(), 1);

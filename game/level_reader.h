@@ -12,6 +12,11 @@ class MainScript;
 
 class LevelReader : public ComponentOf<LevelReader> {
 public:
+    LevelReader() = default;
+    // The game has one, on an object never instantiated: never copied.
+    LevelReader(const LevelReader&) = delete;
+    LevelReader& operator=(const LevelReader&) = delete;
+
     std::string levelDoc;  // the level document's text
     std::vector<std::string> dataLines;
     int levelsCount = 0;

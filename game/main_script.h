@@ -151,6 +151,9 @@ public:
     static const std::array<const char*, 15> kSoundFiles;
 
     explicit MainScript(const SceneContent& scene);
+    // The game has one, on an object never instantiated: never copied.
+    MainScript(const MainScript&) = delete;
+    MainScript& operator=(const MainScript&) = delete;
 
     // Lifecycle.
     void Awake() override;   // the scene loads

@@ -13,6 +13,11 @@ class MainScript;
 
 class DailyChallenge : public ComponentOf<DailyChallenge> {
 public:
+    DailyChallenge() = default;
+    // The game has one, on an object never instantiated: never copied.
+    DailyChallenge(const DailyChallenge&) = delete;
+    DailyChallenge& operator=(const DailyChallenge&) = delete;
+
     std::string dcLevelDoc;  // the daily document's text
     std::vector<std::string> dataLines;
     SceneObject* level = nullptr;

@@ -40,6 +40,11 @@ inline constexpr const char* kDeviceScoresText = "showing this device's scores";
 
 class LeaderboardScreen : public ComponentOf<LeaderboardScreen> {
 public:
+    LeaderboardScreen() = default;
+    // The game has one, on an object never instantiated: never copied.
+    LeaderboardScreen(const LeaderboardScreen&) = delete;
+    LeaderboardScreen& operator=(const LeaderboardScreen&) = delete;
+
     // Scene references, set by the game (scene/README.md, "The leaderboard screen").
     SceneObject* backdrop = nullptr;
     SceneObject* panel = nullptr;

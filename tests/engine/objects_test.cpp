@@ -62,6 +62,31 @@ TEST_F(Objects, ACopyKeepsComponentValuesAndPointsIntoItself) {
     EXPECT_EQ(cell.number, 8);
 }
 
+// A controller in miniature: one of its kind, never copied.
+class Controller : public ComponentOf<Controller> {
+public:
+    Controller() = default;
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+};
+
+TEST_F(Objects, ACopyGoesWithoutTheComponentsThatAreNotCopied) {
+    auto& tmpl = engine.CreateObject("holder");
+    tmpl.AddComponent<Controller>();
+    auto& cell = tmpl.AddComponent<Cell>();
+    cell.number = 4;
+    engine.CreateObject("child", &tmpl).AddComponent<Controller>();
+
+    SceneObject& copy = engine.Instantiate(tmpl);
+    EXPECT_EQ(copy.GetComponent<Controller>(), nullptr);
+    ASSERT_NE(copy.GetComponent<Cell>(), nullptr);
+    EXPECT_EQ(copy.GetComponent<Cell>()->number, 4);
+    EXPECT_EQ(copy.GetComponent<Cell>()->awakeCount, cell.awakeCount + 1);  // the copy woke
+    ASSERT_NE(copy.FindChild("child"), nullptr);
+    EXPECT_EQ(copy.FindChild("child")->GetComponent<Controller>(), nullptr);
+    EXPECT_NE(tmpl.GetComponent<Controller>(), nullptr);
+}
+
 TEST_F(Objects, MaterialsAreSharedUntilACopyAsksForItsOwn) {
     auto& tmpl = engine.CreateObject("tile");
     auto& sprite = tmpl.AddComponent<SpriteRenderer>();
