@@ -21,8 +21,9 @@ public:
     template <class F, class D = std::decay_t<F>,
               class = std::enable_if_t<!std::is_same_v<D, Function> && std::is_invocable_r_v<R, D&, Args...>>>
     Function(F&& f) {
-        // A null function pointer, or an empty std::function, makes an empty one.
-        if constexpr (std::is_constructible_v<bool, const D&>) {
+        // A null function pointer, or an empty std::function, makes an empty one (a function
+        // itself, named, never is).
+        if constexpr (!std::is_function_v<std::remove_reference_t<F>> && std::is_constructible_v<bool, const D&>) {
             if (!static_cast<bool>(f)) return;
         }
         object_ = new D(std::forward<F>(f));

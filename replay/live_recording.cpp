@@ -56,14 +56,13 @@ void LiveRecording::Launch(const PrefStore& prefs, std::uint32_t launchSeed, std
 }
 
 void LiveRecording::Watch(Game& game) {
-    MainScript& m = game.Main();
-    game.GetAttempts().onAttempt = [this, &m](Attempts::Board board, const AttemptState& a, Attempts::Event event) {
-        const bool isDaily = board == Attempts::Board::Daily;
-        if (isDaily && event == Attempts::Event::Begun && fresh_) {
+    game.GetAttempts().onAttempt = [this, &game](Attempts::Board board, const AttemptState& a, Attempts::Event event) {
+        if (board == Attempts::Board::Daily && event == Attempts::Event::Begun && fresh_) {
             // A new daily attempt: the chain before this launch was another attempt's.
             chain_ = std::move(fresh_);
         }
-        Each([&](Recorder& r) { r.Attempt(board, a, m.onDailyChallenge == isDaily); });
+        const bool isInPlay = IsAttemptInPlay(game, board);
+        Each([&](Recorder& r) { r.Attempt(board, a, isInPlay); });
     };
 }
 

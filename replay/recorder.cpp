@@ -152,11 +152,8 @@ void Recorder::Frame(double dt) {
     Event("dt " + Decimal(static_cast<long long>(std::nearbyint(dt * 1000.0)), 3));
 }
 
-void WatchAttempts(Game& game, Recorder& recorder) {
-    MainScript& m = game.Main();
-    game.GetAttempts().onAttempt = [&m, &recorder](Attempts::Board board, const AttemptState& a, Attempts::Event) {
-        recorder.Attempt(board, a, m.onDailyChallenge == (board == Attempts::Board::Daily));
-    };
+bool IsAttemptInPlay(const Game& game, Attempts::Board board) {
+    return game.Main().onDailyChallenge == (board == Attempts::Board::Daily);
 }
 
 void Recorder::Attempt(Attempts::Board board, const AttemptState& a, bool isInPlay) {

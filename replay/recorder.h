@@ -102,8 +102,9 @@ private:
     bool hasLaunched_ = false;
 };
 
-// Names the game's attempts in the recording as they begin and come into play.
-void WatchAttempts(Game& game, Recorder& recorder);
+// Whether an attempt of `board` is the one in play (what Recorder::Attempt is told as it begins
+// or comes into play).
+bool IsAttemptInPlay(const Game& game, Attempts::Board board);
 
 // Key names as scripts write them.
 const char* KeyName(Key key);

@@ -22,6 +22,7 @@
 #include "progress/attempts.h"
 #include "progress/daily_challenge.h"
 #include "replay/recorder.h"
+#include "replay/script_numbers.h"
 #include "replay/state_line.h"
 
 namespace mt {
@@ -58,31 +59,19 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }
 
 long long Whole(const std::string& text, long long lowest, long long highest, const char* what) {
-    std::size_t used = 0;
-    long long value = 0;
-    try {
-        value = std::stoll(text, &used, 10);
-    } catch (...) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size() || value < lowest || value > highest) {
+    const std::optional<long long> value = ScriptWhole(text);
+    if (!value || *value < lowest || *value > highest) {
         throw Refusal{std::string(what) + " \"" + text + "\" is out of range"};
     }
-    return value;
+    return *value;
 }
 
 double Decimal(const std::string& text, double lowest, double highest, const char* what) {
-    std::size_t used = 0;
-    double value = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size() || !(value >= lowest && value <= highest)) {
+    const std::optional<double> value = ScriptDecimal(text);
+    if (!value || !(*value >= lowest && *value <= highest)) {
         throw Refusal{std::string(what) + " \"" + text + "\" is out of range"};
     }
-    return value;
+    return *value;
 }
 
 struct Header {

@@ -35,6 +35,7 @@
 #include "rewards/leaderboard_screen.h"
 #include "progress/attempts.h"
 #include "replay/recorder.h"
+#include "replay/script_numbers.h"
 #include "replay/state_line.h"
 
 namespace mt {
@@ -57,39 +58,20 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 long long ParseWhole(const std::string& text, const char* what) {
-    std::size_t used = 0;
-    long long value = 0;
-    try {
-        value = std::stoll(text, &used, 10);
-    } catch (...) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size()) throw BadLine{std::string(what) + " \"" + text + "\" is not a whole number"};
-    return value;
-}
-
-// The whole text read as a decimal number, or nothing.
-std::optional<double> ParseDecimal(const std::string& text) {
-    std::size_t used = 0;
-    double value = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size()) return std::nullopt;
-    return value;
+    const std::optional<long long> value = ScriptWhole(text);
+    if (!value) throw BadLine{std::string(what) + " \"" + text + "\" is not a whole number"};
+    return *value;
 }
 
 double ParseSeconds(const std::string& text) {
-    const std::optional<double> value = ParseDecimal(text);
+    const std::optional<double> value = ScriptDecimal(text);
     if (!value || !(*value >= 0) || *value > 1e6) throw BadLine{"\"" + text + "\" is not a number of seconds"};
     return *value;
 }
 
 // A world coordinate (the camera shows 11.25 x 20 units around the origin).
 float ParseCoordinate(const std::string& text) {
-    const std::optional<double> value = ParseDecimal(text);
+    const std::optional<double> value = ScriptDecimal(text);
     if (!value || !(std::fabs(*value) <= 1000)) throw BadLine{"\"" + text + "\" is not a world coordinate"};
     return static_cast<float>(*value);
 }
@@ -264,9 +246,10 @@ struct Simulator::Impl {
             return id;
         };
         game = std::make_unique<Game>(*engine, gameOptions);
-        MainScript& m = game->Main();
-        game->GetAttempts().onAttempt = [this, &m](Attempts::Board board, const AttemptState& a, Attempts::Event) {
-            Recorders([&](Recorder& r) { r.Attempt(board, a, m.onDailyChallenge == (board == Attempts::Board::Daily)); });
+        // Every recording under way names the game's attempts as they begin and come into play.
+        game->GetAttempts().onAttempt = [this](Attempts::Board board, const AttemptState& a, Attempts::Event) {
+            const bool isInPlay = IsAttemptInPlay(*game, board);
+            Recorders([&](Recorder& r) { r.Attempt(board, a, isInPlay); });
         };
     }
 
@@ -375,7 +358,7 @@ struct Simulator::Impl {
     // The object whose target code is `code` as the game compares it: a whole number exactly,
     // a decimal at its written precision (0.27 matches any z with round(z * 100) = 27).
     SceneObject* FindTarget(const std::string& code) {
-        const std::optional<double> parsed = ParseDecimal(code);
+        const std::optional<double> parsed = ScriptDecimal(code);
         if (!parsed) throw BadLine{"\"" + code + "\" is not a target code"};
         const double value = *parsed;
         const auto dot = code.find('.');
@@ -545,7 +528,7 @@ bool Simulator::Execute(const std::string& rawLine, int lineNumber, std::ostream
             if (id < 0 || id > (1 << 30)) throw BadLine{"pointer id " + w.back() + " is out of range"};
             Vec2 p;
             if (!isCancel) {
-                const std::optional<double> x = ParseDecimal(w[2]), y = ParseDecimal(w[3]);
+                const std::optional<double> x = ScriptDecimal(w[2]), y = ScriptDecimal(w[3]);
                 if (!x || !y || !(std::fabs(*x) <= 1e5) || !(std::fabs(*y) <= 1e5)) {
                     throw BadLine{"pointer " + kind + " takes pixels of the 540 x 960 picture"};
                 }

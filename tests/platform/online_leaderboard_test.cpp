@@ -388,7 +388,9 @@ TEST(OnlineLeaderboards, TheTokenAndIdAreNeverLoggedNorSentToAnotherServer) {
     d.online->ReportScore(40, "lb.level", nullptr);
     EXPECT_EQ(AuthorizationOf(d.server.Answer(200, kAccepted)), "Bearer other-token");
     for (const HttpRequest& r : d.server.sent) {
-        if (r.origin != kServer) EXPECT_EQ(AuthorizationOf(r).find("secret-token-1"), std::string::npos);
+        if (r.origin != kServer) {
+            EXPECT_EQ(AuthorizationOf(r).find("secret-token-1"), std::string::npos);
+        }
     }
     d.Launch();
     EXPECT_EQ(d.online->PlayerName(), "Trailblazer 4821");  // each origin keeps its own

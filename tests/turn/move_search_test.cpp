@@ -181,7 +181,7 @@ TEST(MoveSearchOnNewEngines, EveryBoardGetsItsOwnAnswer) {
             Harness h;
             const BoardText board = WriteBoard(c.rows);
             Game game(h.engine,
-                      GameOptions{board.document, std::string(ShippedDailyDocument()), {}});
+                      GameOptions{board.document, std::string(ShippedDailyDocument()), {}, {}});
             h.RunSeconds(0.5);
             ASSERT_TRUE(HoldCells(game.Main(), board.isHeld));
             game.Main().spawnSpaceSearching = true;
