@@ -229,7 +229,7 @@ public:
         h.Add(color);
         if (!(color.a >= 1)) out_.hasTranslucentClear = true;
         // Ignores the transform, the alpha and the clip.
-        EmitClipped(h.Value(), target_, false);
+        EmitClipped(h.Value(), target_);
     }
     void BeginLayer(float alpha) override {
         Layer layer;
@@ -247,7 +247,7 @@ public:
         stack_.resize(std::min(stack_.size(), layer.depth));
         state_ = layer.saved;
         layer.hash.Op(17);
-        EmitClipped(layer.hash.Value(), layer.box, true);
+        EmitClipped(layer.hash.Value(), layer.box);
     }
     void DrawPicture(std::uint64_t key, const Box& bounds, float alpha, const PictureSource&) override {
         Hasher h = Piece(18);
@@ -285,8 +285,7 @@ public:
         const float em = font.size, over = kTextOverhangEm * em;
         const float ascent = std::max(metrics.ascent, em), descent = std::max(metrics.descent, 0.3f * em);
         Emit(h, Corners(origin.x - over, origin.y - ascent - over, origin.x + std::max(metrics.width, 0.0f) + over,
-                        origin.y + descent + over),
-             false);
+                        origin.y + descent + over));
     }
 
 private:
@@ -353,17 +352,17 @@ private:
         out_.pieces.push_back(earlier);
         return true;
     }
-    void Emit(const Hasher& h, const FloatBox& box, bool isShape = true) {
-        EmitClipped(h.Value(), box.Widened(kSlackPx).Intersect(state_.clip.Widened(kSlackPx)), isShape);
+    void Emit(const Hasher& h, const FloatBox& box) {
+        EmitClipped(h.Value(), box.Widened(kSlackPx).Intersect(state_.clip.Widened(kSlackPx)));
     }
-    void EmitClipped(std::uint64_t hash, const FloatBox& box, bool isShape) {
+    void EmitClipped(std::uint64_t hash, const FloatBox& box) {
         if (!layers_.empty()) {
             Layer& layer = layers_.back();
             layer.hash.Word(hash);
             layer.box.Grow(box);
             return;
         }
-        DrawnPiece piece{hash, {}, isShape};
+        DrawnPiece piece{hash, {}};
         const FloatBox in = box.Intersect(target_);
         if (!in.IsEmpty()) {
             piece.bounds = PixelBox{static_cast<int>(std::floor(in.left)), static_cast<int>(std::floor(in.top)),
@@ -542,27 +541,6 @@ void MergeBoxes(std::vector<PixelBox>& boxes, int maxBoxes) {
     }
 }
 
-// A box's edge through a small piece drawn as shapes (a sprite, a stroke) is avoided: the box
-// takes the whole piece, and again for what its new edges cross, until no edge crosses one.
-// Large pieces (backdrops, plates) are plain fills, cut as they are.
-void WidenOverCutPieces(std::vector<PixelBox>& boxes, const FrameRecord& frame) {
-    const long long small = static_cast<long long>(frame.width) * frame.height / 16;
-    for (bool isGrown = true; isGrown;) {
-        isGrown = false;
-        for (PixelBox& box : boxes) {
-            PixelBox grown = box;
-            for (const DrawnPiece& piece : frame.pieces) {
-                if (piece.isShape && piece.bounds.Area() <= small && piece.bounds.Overlaps(box)) {
-                    grown = Union(grown, piece.bounds);
-                }
-            }
-            isGrown = isGrown || !(grown == box);
-            box = grown;
-        }
-        if (isGrown) MergeBoxes(boxes, 8);
-    }
-}
-
 }  // namespace
 
 PixelBox Union(const PixelBox& a, const PixelBox& b) {
@@ -685,7 +663,6 @@ bool Repainter::Prepare(const Engine& engine, Painter& painter, int widthPx, int
             ++skipped_;
             return false;
         }
-        WidenOverCutPieces(boxes_, next_);
         long long area = 0;
         for (const PixelBox& b : boxes_) area += b.Area();
         const double whole = static_cast<double>(widthPx) * static_cast<double>(heightPx);

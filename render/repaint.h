@@ -7,7 +7,11 @@
 // drawn wide enough for antialiasing, stroke widths, miters, text overhangs and picture rounding.
 // Pieces found in both frames in the same order paint the same pixels; the rest (gone, new or
 // moved) mark where the picture may differ, and only those boxes are painted again, under a clip
-// of whole pixels, the rest of the target left as it is.
+// of whole pixels, the rest of the target left as it is. A shape cut by a box's edge may come out
+// a shade apart along that edge from the same shape painted whole (a rasterizer antialiases under
+// a clip its own way: Cairo by up to 2 levels in a channel, Chrome 4); no eye sees it, and the
+// boxes stay as small as what changed (a box grown over every shape its edge cut would spread
+// from cell to cell across a whole board).
 #include <cstdint>
 #include <vector>
 
@@ -33,9 +37,6 @@ PixelBox Union(const PixelBox& a, const PixelBox& b);
 struct DrawnPiece {
     std::uint64_t hash = 0;
     PixelBox bounds;  // inside the target; empty when it paints nothing
-    // Drawn as shapes (paths, art): a rasterizer need not give such a piece cut by a clip the very
-    // pixels it gives it whole, so a box is not to pass through it. Text runs and clears are not.
-    bool isShape = false;
 };
 
 // What a frame draws, in order.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -62,7 +63,19 @@ private:
 };
 
 // Paints each frame twice through Cairo, whole and with only its changed boxes, and tells how
-// many pixels differ between the two pictures.
+// many pixels differ between the two pictures by more than the shade a shape cut by a box's edge
+// may take on under the clip (antialiasing: Cairo's is up to 2 levels in a channel). A box left
+// unpainted or painted twice differs by far more, over a whole piece.
+constexpr int kClipShade = 2;
+
+bool IsApart(std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int x = static_cast<int>((a >> shift) & 0xFF), y = static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(x - y) > kClipShade) return true;
+    }
+    return false;
+}
+
 class TwoCanvases {
 public:
     TwoCanvases(int w, int h) : w_(w), h_(h), whole_(w, h), boxed_(w, h) {}
@@ -77,7 +90,7 @@ public:
             const auto* ra = reinterpret_cast<const std::uint32_t*>(a + static_cast<std::ptrdiff_t>(y) * whole_.Stride());
             const auto* rb = reinterpret_cast<const std::uint32_t*>(b + static_cast<std::ptrdiff_t>(y) * boxed_.Stride());
             if (std::memcmp(ra, rb, static_cast<std::size_t>(w_) * 4) == 0) continue;
-            for (int x = 0; x < w_; ++x) differ += ra[x] != rb[x] ? 1 : 0;
+            for (int x = 0; x < w_; ++x) differ += IsApart(ra[x], rb[x]) ? 1 : 0;
         }
         return differ;
     }
@@ -348,6 +361,28 @@ TEST_F(GameRepaint, AQuietPlayScreenPaintsNothingUntilSomethingMoves) {
     repainter.Invalidate();
     EXPECT_GT(Frame(600, 960), 0);
     EXPECT_GT(repainter.SkippedFrames(), 150u);
+}
+
+// One block sliding over a full board repaints about its own path, not the cells around it: the
+// board's cells touch, so boxes that took in every cell their edges cut would cover the board.
+TEST_F(GameRepaint, ABlockSlidingOverAFullBoardRepaintsAroundItself) {
+    LoadGame(FullBoardDocument());
+    Main().PlayBegins();
+    RunSeconds(1.0);
+    Frame();
+    SceneObject& block = *Main().allBlocks.at(12);
+    const Vec3 home = block.transform.localPosition;
+    long long largest = 0;
+    for (int i = 1; i <= 8; ++i) {
+        // Painted without a step of the game: the block's move is all that changed.
+        block.transform.localPosition = {home.x + 0.03f * static_cast<float>(i), home.y, home.z};
+        ASSERT_TRUE(repainter.Render(engine, target, 540, 960));
+        ASSERT_FALSE(repainter.IsWhole()) << "frame " << i;
+        long long area = 0;
+        for (const PixelBox& b : repainter.Boxes()) area += b.Area();
+        largest = std::max(largest, area);
+    }
+    EXPECT_LT(largest, 540LL * 960 / 40) << "a block's own box (a cell is about 1/60 of the picture), not the board's";
 }
 
 TEST_F(GameRepaint, PlayingPaintsOnlyWhatChangedAndMatchesWholeRepaints) {

@@ -80,7 +80,7 @@ async function DrawOneMerge(page, cdp) {
 // set, even one the shape lies wholly inside (up to 4 levels in a channel, on the play button's
 // ring as it pulses): that much is the rasteriser's, not ours. Anything left unpainted or painted
 // twice differs by more (a dropped box: tens of thousands of pixels, by far more); the native
-// test holds the boxes to the pixel through Cairo.
+// test holds the boxes to Cairo's own shade under a clip (2 levels).
 const kClipShade = 4;
 async function ExpectCanvasAsPaintedWhole(page, when) {
     const check = await page.evaluate(() => window.mergeTrails.repaintCheck());
