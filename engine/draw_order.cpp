@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine.h"
+#include "view_transform.h"
 
 namespace mt {
 
@@ -41,50 +43,94 @@ DrawKey TopDrawKeyOf(const SceneObject& object) {
 
 namespace {
 
-// Sorts by key keeping the order of equal keys: a bottom-up merge sort through one buffer (the
-// same order as std::stable_sort gives, in a fraction of its code).
+// Sorts by key keeping the order of equal keys: a bottom-up merge sort of the items' places
+// through one buffer (the same order as std::stable_sort gives, in a fraction of its code), then
+// the items moved once into that order.
 void SortByKey(std::vector<DrawItem>& items) {
     const std::size_t n = items.size();
-    std::vector<DrawItem> buffer(n);
+    std::vector<std::uint32_t> order(n), buffer(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
     for (std::size_t width = 1; width < n; width *= 2) {
         for (std::size_t lo = 0; lo < n; lo += 2 * width) {
             const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
             std::size_t i = lo, j = mid, k = lo;
             // The right run's item goes first only when its key is smaller.
             while (i < mid && j < hi) {
-                buffer[k++] = items[j].key < items[i].key ? items[j++] : items[i++];
+                buffer[k++] = items[order[j]].key < items[order[i]].key ? order[j++] : order[i++];
             }
-            while (i < mid) buffer[k++] = items[i++];
-            while (j < hi) buffer[k++] = items[j++];
+            while (i < mid) buffer[k++] = order[i++];
+            while (j < hi) buffer[k++] = order[j++];
         }
-        items.swap(buffer);
+        order.swap(buffer);
     }
+    std::vector<DrawItem> sorted;
+    sorted.reserve(n);
+    for (std::uint32_t i : order) sorted.push_back(items[i]);
+    items.swap(sorted);
+}
+
+}  // namespace
+
+namespace {
+
+// What an object takes from the objects above it.
+struct Above {
+    Affine2 world;                        // its parent's local space to world
+    const ViewTransform* view = nullptr;  // the nearest enabled view above
+    float groupAlpha = 1;
+    bool hasGroup = false;  // the outermost enabled sorting group above
+    int groupOrder = 0;
+    std::uint64_t groupIndex = 0;
+};
+
+void CollectUnder(const SceneObject& object, const Above& above, std::vector<DrawItem>& items) {
+    if (object.IsDestroyed() || !object.ActiveSelf()) return;
+    Above here = above;
+    here.world = above.world * object.transform.LocalMatrix();
+    if (auto* view = object.GetExactComponent<ViewTransform>(); view && view->enabled) here.view = view;
+    if (auto* group = object.GetComponent<CanvasGroup>()) here.groupAlpha *= group->alpha;
+    if (!here.hasGroup) {
+        if (auto* group = object.GetComponent<SortingGroup>(); group && group->enabled) {
+            here.hasGroup = true;
+            here.groupOrder = group->sortingOrder;
+            here.groupIndex = object.CreationIndex();
+        }
+    }
+    const Affine2 drawn = here.view ? here.view->Matrix() * here.world : here.world;
+    auto add = [&](DrawItem item, int sortingOrder) {
+        item.object = &object;
+        item.key.order = sortingOrder;
+        item.key.groupOrder = here.hasGroup ? here.groupOrder : sortingOrder;
+        item.key.groupIndex = here.hasGroup ? here.groupIndex : 0;
+        item.key.creationIndex = object.CreationIndex();
+        item.drawn = drawn;
+        item.groupAlpha = here.groupAlpha;
+        items.push_back(item);
+    };
+    for (const auto& c : object.Components()) {
+        if (!c->enabled) continue;
+        DrawItem item;
+        if (auto* s = ComponentCast<SpriteRenderer>(c.get())) {
+            item.sprite = s;
+            add(item, s->sortingOrder);
+        } else if (auto* i = ComponentCast<UIImage>(c.get())) {
+            item.image = i;
+            add(item, i->sortingOrder);
+        } else if (auto* t = ComponentCast<TextLabel>(c.get())) {
+            item.text = t;
+            add(item, t->sortingOrder);
+        }
+    }
+    for (const SceneObject* child : object.Children()) CollectUnder(*child, here, items);
 }
 
 }  // namespace
 
 std::vector<DrawItem> CollectDrawList(const Engine& engine) {
     std::vector<DrawItem> items;
+    items.reserve(engine.Objects().size());
     for (const SceneObject* object : engine.Objects()) {
-        if (object->IsDestroyed() || !object->ActiveInHierarchy()) continue;
-        for (const auto& c : object->Components()) {
-            if (!c->enabled) continue;
-            DrawItem item;
-            item.object = object;
-            if (auto* s = ComponentCast<SpriteRenderer>(c.get())) {
-                item.sprite = s;
-                item.key = DrawKeyOf(*object, s->sortingOrder);
-            } else if (auto* i = ComponentCast<UIImage>(c.get())) {
-                item.image = i;
-                item.key = DrawKeyOf(*object, i->sortingOrder);
-            } else if (auto* t = ComponentCast<TextLabel>(c.get())) {
-                item.text = t;
-                item.key = DrawKeyOf(*object, t->sortingOrder);
-            } else {
-                continue;
-            }
-            items.push_back(item);
-        }
+        if (!object->Parent()) CollectUnder(*object, Above{}, items);
     }
     SortByKey(items);
     return items;

@@ -28,9 +28,12 @@ struct DrawItem {
     const SpriteRenderer* sprite = nullptr;  // exactly one of these three is set
     const UIImage* image = nullptr;
     const TextLabel* text = nullptr;
+    Affine2 drawn;         // the object's local space to drawn world coordinates (DrawnMatrixOf)
+    float groupAlpha = 1;  // GroupAlpha of the object
 };
 
-// Everything visible, bottom first: active objects, enabled renderers.
+// Everything visible, bottom first: active objects, enabled renderers. Each object's matrix,
+// group alpha and sorting group are worked out once, on the way down from its root.
 std::vector<DrawItem> CollectDrawList(const Engine& engine);
 
 // The draw key of the topmost thing drawn by this object (for picking its collider).

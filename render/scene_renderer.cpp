@@ -20,6 +20,14 @@ namespace {
 constexpr float kInvisibleAlpha = 1.0f / 512.0f;
 // Below this area scale an object is flat (scaled to zero).
 constexpr float kFlatDeterminant = 1e-10f;
+// Drawn world coordinates to the picture's pixels (y down), and a local space's y flipped (art
+// and text are laid out y down).
+Affine2 DrawnToPixels(const Camera& camera) {
+    const Viewport v = camera.GetViewport();
+    const float ppu = camera.PixelsPerUnit();
+    return Affine2{ppu, 0, 0, -ppu, v.x + v.width / 2 - camera.position.x * ppu, v.y + v.height / 2 + camera.position.y * ppu};
+}
+constexpr Affine2 kFlipY{1, 0, 0, -1, 0, 0};
 
 // What a sprite of this size may paint, in its local units: its box and the room its art draws
 // beyond the box (soft shadows, outlines).
@@ -68,23 +76,32 @@ struct TextLine {
 };
 
 // FNV-1a over the values that decide what a sprite paints.
+// A picture's key: words folded in one at a time, each multiply followed by a shift so every bit
+// of a word reaches the whole value.
 class KeyHash {
 public:
     void Add(std::string_view text) {
-        for (char ch : text) AddByte(static_cast<unsigned char>(ch));
-        AddByte(0);
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, 8);
+            Word(word);
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, text.data() + i, text.size() - i);
+        Word(tail ^ (std::uint64_t{text.size()} << 56));
     }
     void Add(float value) {
         std::uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
-        for (int i = 0; i < 4; ++i) AddByte(static_cast<unsigned char>(bits >> (8 * i)));
+        Word(bits);
     }
     std::uint64_t Value() const { return hash_; }
 
 private:
-    void AddByte(unsigned char b) {
-        hash_ ^= b;
-        hash_ *= 0x100000001b3ULL;
+    void Word(std::uint64_t v) {
+        hash_ = (hash_ ^ v) * 0x9E3779B97F4A7C15ULL;
+        hash_ ^= hash_ >> 29;
     }
     std::uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
@@ -205,7 +222,7 @@ LetterboxColors LetterboxOf(const Camera& camera, const std::vector<DrawItem>& i
             continue;
         }
         // Only a backdrop upright over the whole picture speaks for the bars.
-        const Affine2 m = LocalToPixels(camera, *item.object);
+        const Affine2 m = DrawnToPixels(camera) * item.drawn * kFlipY;
         const float halfW = std::abs(params.size.x) / 2, halfH = std::abs(params.size.y) / 2;
         const bool isUpright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
         const float left = m.tx - m.a * halfW, right = m.tx + m.a * halfW;
@@ -235,16 +252,7 @@ LetterboxColors LetterboxOf(const Camera& camera, const std::vector<DrawItem>& i
 }  // namespace
 
 Affine2 LocalToPixels(const Camera& camera, const SceneObject& object) {
-    const Viewport v = camera.GetViewport();
-    const float ppu = camera.PixelsPerUnit();
-    const Affine2 worldToPixels{ppu,
-                                0,
-                                0,
-                                -ppu,
-                                v.x + v.width / 2 - camera.position.x * ppu,
-                                v.y + v.height / 2 + camera.position.y * ppu};
-    const Affine2 flipY{1, 0, 0, -1, 0, 0};
-    return worldToPixels * DrawnMatrixOf(object) * flipY;
+    return DrawnToPixels(camera) * DrawnMatrixOf(object) * kFlipY;
 }
 
 void DrawTextLabel(Painter& painter, const TextLabel& label, float alpha) {
@@ -338,11 +346,12 @@ void RenderScene(const Engine& engine, Painter& painter, int widthPx, int height
     painter.Clip();
     painter.Fill(WithAlpha(camera.backgroundColor, 1));
 
+    const Affine2 drawnToPixels = DrawnToPixels(camera);
     for (const DrawItem& item : items) {
         if (!item.object) continue;
-        const Affine2 toPixels = LocalToPixels(camera, *item.object);
+        const Affine2 toPixels = drawnToPixels * item.drawn * kFlipY;
         if (std::abs(toPixels.Determinant()) < kFlatDeterminant) continue;
-        const float groupAlpha = GroupAlpha(*item.object);
+        const float groupAlpha = item.groupAlpha;
         if (groupAlpha < kInvisibleAlpha) continue;
 
         float colorAlpha = 0;

@@ -208,6 +208,58 @@ TEST_F(Objects, TheDrawListIsOrderedAndKeepsTiesInTheirOrder) {
     EXPECT_EQ(got, want);
 }
 
+// What the draw list works out on the way down a hierarchy is what each object's own lookups
+// give: the drawn matrix (parents' transforms, the nearest enabled view), the group alpha of every
+// canvas group above, the outermost enabled sorting group; inactive and destroyed branches are
+// left out whole.
+TEST_F(Objects, TheDrawListCarriesEachObjectsMatrixAlphaAndGroup) {
+    SceneObject& root = engine.CreateObject("root");
+    root.transform.localPosition = {1.5f, -2, 0};
+    root.transform.localScale = {2, 2, 1};
+    root.AddComponent<CanvasGroup>().alpha = 0.5f;
+    root.AddComponent<SortingGroup>().sortingOrder = 4;
+    SceneObject& mid = engine.CreateObject("mid", &root);
+    mid.transform.localEulerAngles.z = 30;
+    mid.transform.localPosition = {0.25f, 1, 0};
+    mid.AddComponent<CanvasGroup>().alpha = 0.6f;
+    mid.AddComponent<SortingGroup>().sortingOrder = -7;  // inside another group: the outer one sorts
+    auto& view = mid.AddComponent<ViewTransform>();
+    view.scale = 1.4f;
+    view.pivot = {0.5f, 0.5f};
+    SceneObject& leaf = engine.CreateObject("leaf", &mid);
+    leaf.transform.localPosition = {-0.5f, 0.75f, 0};
+    leaf.AddComponent<SpriteRenderer>().sortingOrder = 2;
+    leaf.AddComponent<TextLabel>().sortingOrder = 1;
+    SceneObject& viewOff = engine.CreateObject("viewOff", &leaf);
+    viewOff.AddComponent<ViewTransform>().enabled = false;  // a disabled view: the one above draws
+    viewOff.AddComponent<UIImage>();
+    SceneObject& hidden = engine.CreateObject("hidden", &root);
+    hidden.SetActive(false);
+    engine.CreateObject("under hidden", &hidden).AddComponent<SpriteRenderer>();
+    SceneObject& doomed = engine.CreateObject("doomed");
+    engine.CreateObject("under doomed", &doomed).AddComponent<SpriteRenderer>();
+    engine.Destroy(&doomed);
+    engine.CreateObject("plain").AddComponent<SpriteRenderer>().sortingOrder = 3;
+
+    std::vector<std::string> names;
+    for (const DrawItem& item : CollectDrawList(engine)) {
+        const SceneObject& o = *item.object;
+        names.push_back(o.name);
+        const Affine2 want = DrawnMatrixOf(o);
+        for (auto [got, expected] : {std::pair{item.drawn.a, want.a}, {item.drawn.b, want.b}, {item.drawn.c, want.c},
+                                     {item.drawn.d, want.d}, {item.drawn.tx, want.tx}, {item.drawn.ty, want.ty}}) {
+            EXPECT_NEAR(got, expected, 1e-5f) << o.name;
+        }
+        EXPECT_FLOAT_EQ(item.groupAlpha, GroupAlpha(o)) << o.name;
+        const int order = item.sprite ? item.sprite->sortingOrder : item.image ? item.image->sortingOrder
+                                                                               : item.text->sortingOrder;
+        const DrawKey key = DrawKeyOf(o, order);
+        EXPECT_EQ(item.key.Tuple(), key.Tuple()) << o.name;
+    }
+    // The root's group (4) above the plain sprite (3); inside it, by the renderers' own orders.
+    EXPECT_EQ(names, (std::vector<std::string>{"plain", "viewOff", "leaf", "leaf"}));
+}
+
 class Picking : public EngineFixture {
 protected:
     SceneObject& Box(const std::string& name, Vec2 at, int order, int layer = 0) {
