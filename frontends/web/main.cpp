@@ -1,6 +1,7 @@
 // merge-trails in a phone's browser: the page's canvas, touches (and the mouse) as the finger,
-// localStorage for the progress and the leaderboards, Web Audio for the sounds. One frame per
-// animation frame, painted only where the picture changed; a hidden page pauses the game (which
+// localStorage for the progress and the leaderboards, Web Audio for the sounds. A step of the
+// game 60 times a second (with the display's frames while the picture changes, from a timer while
+// it stands still), painted only where the picture changed; a hidden page pauses the game (which
 // saves) and a shown one resumes it.
 // Escape is the phone's back key; K and R (developer keys) act only with ?dev in the address.
 // With ?leaderboard=URL the scores also go to that leaderboard server (the player's id, token
@@ -42,6 +43,7 @@
 
 extern "C" {
 void mt_web_start();
+void mt_web_loop();
 int mt_web_size();
 int mt_web_take_stale();
 float mt_web_css_scale();
@@ -91,7 +93,8 @@ public:
         recording_.Watch(*game_);
     }
 
-    void Frame(double nowMs) {
+    // One step of the game at page time `nowMs`; true when it painted.
+    bool Frame(double nowMs) {
         const double start = emscripten_get_now();
         // A long stall (a background tab, a slow phone) counts as one slow frame.
         const double dt = lastMs_ ? std::clamp((nowMs - *lastMs_) / 1000.0, 0.0, 0.1) : 1.0 / 60.0;
@@ -108,8 +111,9 @@ public:
         } else if (++framesSinceSaved_ >= 60) {
             SaveRecording();
         }
-        Draw();
+        const bool painted = Draw();
         mt_web_frame_done(start);
+        return painted;
     }
 
     void Pointer(int kind, int id, float x, float y) { recording_.Pointer(kind, id, {x, y}); }
@@ -232,16 +236,17 @@ private:
                                                              std::move(online));
     }
 
-    void Draw() {
+    bool Draw() {
         const int packed = mt_web_size();
         const int w = std::max(1, packed >> 16), h = std::max(1, packed & 0xFFFF);
         engine_.MainCamera().SetScreenSize(w, h);
         if (mt_web_take_stale()) repainter_.Invalidate();
         // An unchanged picture is left on the canvas as it is: nothing drawn, nothing committed.
         // A changed one is painted only in the boxes where it changed, the rest left as it is.
-        if (!repainter_.Prepare(engine_, painter_, w, h)) return;
+        if (!repainter_.Prepare(engine_, painter_, w, h)) return false;
         painter_.BeginFrame(w, h);
         repainter_.Paint(engine_, painter_);
+        return true;
     }
 
 public:
@@ -287,14 +292,11 @@ private:
 
 WebApp* app = nullptr;
 
-EM_BOOL OnAnimationFrame(double nowMs, void*) {
-    if (app) app->Frame(nowMs);
-    return EM_TRUE;
-}
-
 }  // namespace
 
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int mt_web_frame(double nowMs) { return app && app->Frame(nowMs) ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void mt_web_pointer(int kind, int id, float x, float y) {
     if (app) app->Pointer(kind, id, x, y);
@@ -324,6 +326,6 @@ int main() {
     mt_web_start();
     app = new WebApp();  // lives as long as the page
     app->SetDev(mt_web_is_dev() != 0);
-    emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+    mt_web_loop();
     return 0;
 }

@@ -444,6 +444,35 @@ mergeInto(LibraryManager.library, {
     var cv = document.getElementById('game');
     return cv.getBoundingClientRect().width / Math.max(1, cv.width);
   },
+  // The game's loop: a step of the game 60 times a second. While the picture changes the steps
+  // come with the display's frames. Once it has stood still for a few steps (a quiet board, a
+  // popup waiting for a tap) they come from a timer instead, and the browser makes no frames at
+  // all (no style, layout, paint or commit for a page that shows the same) until a step paints
+  // again. A hidden page gets no frames, so no steps either.
+  mt_web_loop__deps: ['$MT'],
+  mt_web_loop: function() {
+    var period = 1000 / 60, still = 0, due = 0;
+    var loop = window.mergeTrails.loop = {painted: 0, still: 0, timed: 0};
+    var step = function(now, isTimed) {
+      if (_mt_web_frame(now)) {
+        loop.painted++;
+        still = 0;
+      } else {
+        loop.still++;
+        still++;
+      }
+      if (isTimed) loop.timed++;
+      if (still < 3 || document.hidden) {
+        requestAnimationFrame(function(t) { step(t, false); });
+        return;
+      }
+      // Steps a period apart, as the display's would be; one that came late does not bunch
+      // the next ones up.
+      due = isTimed && due > now - period ? due + period : now + period;
+      setTimeout(function() { step(performance.now(), true); }, Math.max(0, due - performance.now()));
+    };
+    requestAnimationFrame(function(t) { step(t, false); });
+  },
   // End of a frame callback that began at `start` (performance.now() milliseconds).
   mt_web_frame_done__deps: ['$MT'],
   mt_web_frame_done: function(start) {

@@ -257,6 +257,23 @@ async function Main() {
             await WaitForQuietBoard(page);
             await ExpectCanvasAsPaintedWhole(page, 'on the quiet board');
         }],
+        ['still', 'a still play screen paints nothing and makes no frames while the game steps on', async () => {
+            await WaitForState(page, 'the play screen', IsPlaying);
+            await WaitForQuietBoard(page);
+            // The idle hint shakes two blocks for a moment every few seconds: a window without it.
+            const counts = () => page.evaluate(() => ({ ...window.mergeTrails.loop }));
+            let seen = null;
+            for (let tries = 0; tries < 4; ++tries) {
+                const before = await counts();
+                await page.waitForTimeout(700);
+                const after = await counts();
+                seen = { painted: after.painted - before.painted, timed: after.timed - before.timed, still: after.still - before.still };
+                if (seen.painted === 0) break;
+            }
+            Expect(seen.painted === 0, `the still screen kept painting: ${JSON.stringify(seen)}`);
+            // 0.7 s of steps at 60 a second, from the timer (no frames asked of the browser).
+            Expect(seen.timed >= 25 && seen.still >= 25, `the game did not step on while still: ${JSON.stringify(seen)}`);
+        }],
     ];
 
     let passed = 0;
