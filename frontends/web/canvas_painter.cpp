@@ -133,6 +133,12 @@ void CanvasPainter::BeginFrame(int widthPx, int heightPx) {
     path_ = kNoPath;
 }
 
+void CanvasPainter::HandOver() {
+    pictures_->Clear();
+    currentCanvas = -1;
+    isApplied_ = false;
+}
+
 void CanvasPainter::ApplyTransform(const Affine2& m) {
     Affine2 full{m.a, m.b, m.c, m.d, m.tx - originX_, m.ty - originY_};
     const bool isFinite = std::isfinite(full.a) && std::isfinite(full.b) && std::isfinite(full.c) &&

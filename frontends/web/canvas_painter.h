@@ -75,6 +75,9 @@ public:
 
     // The page's canvas has a new size (it was resized and so cleared and reset).
     void BeginFrame(int widthPx, int heightPx);
+    // The drawing goes to another player of the paint calls, which has none of the canvases of
+    // the one before: the kept pictures are forgotten and the next call names its canvas.
+    void HandOver();
 
     void Save() override;
     void Restore() override;

@@ -250,6 +250,14 @@ private:
     }
 
 public:
+    // The drawing moves to another player of the paint calls (the page's own to its worker's):
+    // the pictures kept on the old one's canvases are forgotten and the next frame is painted
+    // whole.
+    void HandOverPainting() {
+        painter_.HandOver();
+        repainter_.Invalidate();
+    }
+
     // The picture as it stands painted whole, for the page's test to set beside what the frames
     // left on the canvas.
     void PaintWhole() {
@@ -315,6 +323,10 @@ EMSCRIPTEN_KEEPALIVE void mt_web_visibility(int isVisible) {
 EMSCRIPTEN_KEEPALIVE const double* mt_web_state() { return app ? app->State() : nullptr; }
 
 EMSCRIPTEN_KEEPALIVE const char* mt_web_leaderboard() { return app ? app->LeaderboardText() : ""; }
+
+EMSCRIPTEN_KEEPALIVE void mt_web_hand_over_painting() {
+    if (app) app->HandOverPainting();
+}
 
 EMSCRIPTEN_KEEPALIVE void mt_web_paint_whole() {
     if (app) app->PaintWhole();

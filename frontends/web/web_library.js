@@ -4,14 +4,25 @@
 // fields it keeps on contexts) start with `$`, which lets the minifier shorten them all.
 mergeInto(LibraryManager.library, {
   $MT: {
-    $ctxs: [],      // drawing targets by id; 0 is the page's canvas
-    $freeIds: [],
-    $pool: [],       // offscreen contexts given back, for mt_c_new to hand out again
-    $pooledPixels: 0,
+    $freeIds: [],   // canvas ids given back, for mt_c_new to hand out again
+    $lastId: 0,     // 0 is the page's canvas
+    $current: -1,   // the canvas being drawn on
+    $q: null,        // the frame's calls so far (see paint.js), made with the first
+    $n: 0,
+    $texts: [],     // the frame's texts, by index
+    $painter: null,  // the player on the page, when there is no worker
+    $waiting: null,  // the frames waiting for that player to load
+    $isHanding: false,  // the drawing went to the worker, whose first picture is not up yet
+    $readyWorker: null,  // the worker, ready, waiting for the page's first picture to be up
+    $worker: null,   // the worker that owns the page's canvas
+    $checks: [],     // what waits for the worker's answers to repaint checks
+    $width: 1,       // the page's canvas in pixels
+    $height: 1,
+    $toldWidth: 0,   // the size the player was last told
+    $toldHeight: 0,
+    $isFirstShown: false,
     $pageColour: -1,  // the packed colour the page's background has now
-    $c: null,       // the target being drawn on
     $m: null,       // a context kept for measuring text
-    $colours: null,  // rgba strings by packed colour
     $audio: null,
     $buffers: [],   // AudioBuffers by sound index
     $samples: [],   // rendered samples waiting for the audio context
@@ -19,16 +30,6 @@ mergeInto(LibraryManager.library, {
     $isDev: false,
     $encoder: null,
     $isStale: true,  // the page's canvas may not show the last picture painted (new, resized, restored)
-    $colour: function(u) {
-      if (!MT.$colours) MT.$colours = new Map();
-      var s = MT.$colours.get(u);
-      if (s === undefined) {
-        s = 'rgba(' + (u >>> 24) + ',' + ((u >>> 16) & 255) + ',' + ((u >>> 8) & 255) + ',' + (u & 255) / 255 + ')';
-        if (MT.$colours.size > 4096) MT.$colours.clear();
-        MT.$colours.set(u, s);
-      }
-      return s;
-    },
     $font: function(style, px) {
       return ((style & 2) ? 'italic ' : '') + ((style & 1) ? 'bold ' : '') + px + 'px sans-serif';
     },
@@ -39,16 +40,123 @@ mergeInto(LibraryManager.library, {
         c.$font = f;
       }
     },
+    // The page's canvas follows the window in device pixels; the player is told with the next
+    // frame's calls.
     $fit: function() {
-      var cv = MT.$ctxs[0].canvas;
       var dpr = window.devicePixelRatio || 1;
       var w = Math.max(1, Math.round(window.innerWidth * dpr));
       var h = Math.max(1, Math.round(window.innerHeight * dpr));
-      if (cv.width !== w || cv.height !== h) {
-        cv.width = w;
-        cv.height = h;
-        MT.$ctxs[0].$font = null;
+      if (MT.$width !== w || MT.$height !== h) {
+        MT.$width = w;
+        MT.$height = h;
         MT.$isStale = true;
+      }
+    },
+    // Hands the frame's calls to the player: posted to the worker (the list's copy goes with the
+    // message) or played here. `isCheck`: paint them as a repaint check (see repaintCheck).
+    $flush: function(isCheck) {
+      var n = MT.$n, texts = MT.$texts;
+      MT.$n = 0;
+      MT.$texts = [];
+      if (!n && !isCheck) return;
+      if (MT.$worker) {
+        if (!MT.$dbgFlush) MT.$dbgFlush = performance.now();
+        var q = n ? MT.$q.slice(0, n) : new Float64Array(0);
+        MT.$worker.postMessage({q: q, n: n, texts: texts, check: !!isCheck, first: !MT.$isFirstShown || MT.$isHanding},
+                               [q.buffer]);
+        return isCheck ? new Promise(function(resolve) { MT.$checks.push(resolve); }) : undefined;
+      }
+      if (!MT.$painter) {
+        if (isCheck) return Promise.reject(new Error('the painter is not there yet'));
+        MT.$waiting.push({q: MT.$q.slice(0, n), n: n, texts: texts});
+        return;
+      }
+      if (isCheck) return Promise.resolve(MT.$painter.check(MT.$q, n, texts));
+      MT.$painter.run(MT.$q, n, texts);
+      if (!MT.$isFirstShown) MT.$shown();
+    },
+    // The first picture is on the screen (since `at`, in the page's time, when it is known).
+    $shown: function(at) {
+      if (MT.$isFirstShown) return;
+      MT.$isFirstShown = true;
+      var mt = window.mergeTrails;
+      mt.firstFrameMs = at > 0 ? Math.min(at, performance.now()) : performance.now();
+      if (MT.$readyWorker) setTimeout(function() { MT.$handOver(MT.$readyWorker); }, 0);
+      if (mt.resolveReady) mt.resolveReady();
+      setTimeout(MT.$startSoundWorker, 0);
+    },
+    // The players of the painter's calls: paint.js on the page (the page loads it beside this
+    // script) draws on the page's canvas until the worker the page started (it has a canvas of
+    // its own over the page's) says it is ready; then the drawing goes to the worker, and once
+    // the worker's first picture is up the page's canvas is let go. The frames painted before a
+    // player is there wait for it.
+    $startPainter: function() {
+      MT.$waiting = [];
+      var local = function() {
+        if (MT.$painter || MT.$worker || !self.mtPainter) return;
+        var p = self.mtPainter();
+        p.attach(document.getElementById('game'));
+        MT.$painter = p;
+        var waiting = MT.$waiting;
+        MT.$waiting = null;
+        for (var i = 0; i < waiting.length; i++) p.run(waiting[i].q, waiting[i].n, waiting[i].texts);
+        if (waiting.length) MT.$shown();
+      };
+      if (self.mtPainter) {
+        local();
+      } else {
+        var script = document.getElementById('paint-script');
+        if (!script) {
+          script = document.createElement('script');
+          script.src = 'paint.js';
+          document.head.appendChild(script);
+        }
+        script.addEventListener('load', local);
+      }
+      var w = window.mergeTrails.painter;
+      if (!w) return;
+      w.onerror = function(e) {
+        console.error('merge-trails: the painter stopped: ' + (e.message || e));
+      };
+      w.onmessage = function(e) {
+        var d = e.data;
+        if (d.ready) MT.$handOver(w);
+        if (d.shown) {
+          MT.$shown(d.shown - performance.timeOrigin);
+          if (MT.$isHanding) {
+            MT.$isHanding = false;
+            var page = document.getElementById('game');
+            page.style.opacity = '0';  // still there for the finger, under the worker's canvas
+            page.width = page.height = 1;
+          }
+        }
+        if (d.stale) MT.$isStale = true;
+        if (d.check) MT.$checks.shift()(d.check);
+      };
+      if (window.mergeTrails.isPainterReady) MT.$handOver(w);
+    },
+    // The first picture is the page's own to draw (the worker's first one is slower): the
+    // drawing goes over once it is up.
+    $handOver: function(w) {
+      if (MT.$worker) return;
+      if (!MT.$isFirstShown && !MT.$waiting) {
+        MT.$readyWorker = w;
+        return;
+      }
+      MT.$flush();
+      if (MT.$painter) {
+        _mt_web_hand_over_painting();
+        MT.$flush();
+        MT.$painter = null;
+      }
+      MT.$worker = w;
+      MT.$isHanding = true;
+      MT.$toldWidth = MT.$toldHeight = 0;
+      MT.$isStale = true;
+      var waiting = MT.$waiting || [];
+      MT.$waiting = null;
+      for (var i = 0; i < waiting.length; i++) {
+        w.postMessage({q: waiting[i].q, n: waiting[i].n, texts: waiting[i].texts, first: true}, [waiting[i].q.buffer]);
       }
     },
     // Starts (or resumes) the audio on a user gesture, as browsers require.
@@ -110,138 +218,160 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  mt_c_use__deps: ['$MT'],
-  mt_c_use: function(id) {
-    MT.$c = MT.$ctxs[id];
+  // ---- Painting ----
+  // The painter's calls are written down as numbers, a frame at a time, and played on the
+  // canvases by paint.js (which says what each number means): in a worker that owns the page's
+  // canvas when the browser can (the page starts it and hands the canvas over before this script
+  // runs), else on the page itself.
+  // Room for `k` more numbers in the frame's list.
+  $mtRoom__deps: ['$MT'],
+  $mtRoom: function(k) {
+    var old = MT.$q;
+    if (!old || MT.$n + k > old.length) {
+      var q = new Float64Array(Math.max(old ? 2 * old.length : 1 << 14, MT.$n + k));
+      if (old) q.set(old.subarray(0, MT.$n));
+      MT.$q = q;
+    }
+    return MT.$q;
   },
-  // Offscreen targets come from a small pool of canvases that were given back, so a layer or a
-  // picture made in the middle of a frame does not cost a new canvas and context. A canvas may be
-  // larger than asked for; only its top-left w x h is drawn from (ctx.$w, ctx.$h).
-  mt_c_new__deps: ['$MT'],
+  mt_c_use__deps: ['$MT', '$mtRoom'],
+  mt_c_use: function(id) {
+    var q = mtRoom(2);
+    q[MT.$n++] = 0;
+    q[MT.$n++] = id;
+    MT.$current = id;
+  },
+  // Ids are handed out here; the canvases behind them are the player's.
+  mt_c_new__deps: ['$MT', '$mtRoom'],
   mt_c_new: function(w, h) {
-    var pool = MT.$pool, best = -1, bestArea = Infinity;
-    for (var i = 0; i < pool.length; i++) {
-      var cv = pool[i].canvas, area = cv.width * cv.height;
-      if (cv.width >= w && cv.height >= h && area < bestArea && area <= 2 * w * h + 8192) {
-        best = i;
-        bestArea = area;
-      }
-    }
-    var ctx;
-    if (best >= 0) {
-      ctx = pool[best];
-      pool[best] = pool[pool.length - 1];
-      pool.pop();
-      MT.$pooledPixels -= bestArea;
-      // Back to a clear canvas with the default state (no clip, identity, alpha 1).
-      if (ctx.reset) {
-        ctx.reset();
-      } else {
-        ctx.canvas.width = ctx.canvas.width;
-      }
-    } else {
-      var cw = (w + 15) & ~15, ch = (h + 15) & ~15, cv;
-      if (typeof OffscreenCanvas !== 'undefined') {
-        cv = new OffscreenCanvas(cw, ch);
-      } else {
-        cv = document.createElement('canvas');
-        cv.width = cw;
-        cv.height = ch;
-      }
-      ctx = cv.getContext('2d');
-    }
-    ctx.$w = w;
-    ctx.$h = h;
-    ctx.$font = null;
-    var id = MT.$freeIds.length ? MT.$freeIds.pop() : MT.$ctxs.length;
-    MT.$ctxs[id] = ctx;
+    var id = MT.$freeIds.length ? MT.$freeIds.pop() : ++MT.$lastId;
+    var q = mtRoom(4);
+    q[MT.$n++] = 1;
+    q[MT.$n++] = id;
+    q[MT.$n++] = w;
+    q[MT.$n++] = h;
     return id;
   },
-  mt_c_free__deps: ['$MT'],
+  mt_c_free__deps: ['$MT', '$mtRoom'],
   mt_c_free: function(id) {
-    var ctx = MT.$ctxs[id];
-    if (id > 0 && ctx) {
-      MT.$ctxs[id] = null;
-      MT.$freeIds.push(id);
-      var area = ctx.canvas.width * ctx.canvas.height;
-      if (MT.$pool.length < 32 && MT.$pooledPixels + area <= (8 << 20)) {
-        MT.$pool.push(ctx);
-        MT.$pooledPixels += area;
-      }
-    }
+    if (id <= 0) return;
+    MT.$freeIds.push(id);
+    var q = mtRoom(2);
+    q[MT.$n++] = 2;
+    q[MT.$n++] = id;
   },
-  mt_c_save__deps: ['$MT'],
+  mt_c_save__deps: ['$MT', '$mtRoom'],
   mt_c_save: function() {
-    MT.$c.save();
+    mtRoom(1)[MT.$n++] = 3;
   },
-  mt_c_restore__deps: ['$MT'],
+  mt_c_restore__deps: ['$MT', '$mtRoom'],
   mt_c_restore: function() {
-    MT.$c.restore();
-    MT.$c.$font = null;
+    mtRoom(1)[MT.$n++] = 4;
   },
-  mt_c_transform__deps: ['$MT'],
+  mt_c_transform__deps: ['$MT', '$mtRoom'],
   mt_c_transform: function(a, b, c, d, e, f) {
-    MT.$c.setTransform(a, b, c, d, e, f);
+    var q = mtRoom(7), n = MT.$n;
+    q[n] = 5;
+    q[n + 1] = a;
+    q[n + 2] = b;
+    q[n + 3] = c;
+    q[n + 4] = d;
+    q[n + 5] = e;
+    q[n + 6] = f;
+    MT.$n = n + 7;
   },
-  mt_c_alpha__deps: ['$MT'],
+  mt_c_alpha__deps: ['$MT', '$mtRoom'],
   mt_c_alpha: function(a) {
-    MT.$c.globalAlpha = a;
+    var q = mtRoom(2);
+    q[MT.$n++] = 6;
+    q[MT.$n++] = a;
   },
-  mt_c_begin__deps: ['$MT'],
+  mt_c_begin__deps: ['$MT', '$mtRoom'],
   mt_c_begin: function() {
-    MT.$c.beginPath();
+    mtRoom(1)[MT.$n++] = 7;
   },
-  mt_c_move__deps: ['$MT'],
+  mt_c_move__deps: ['$MT', '$mtRoom'],
   mt_c_move: function(x, y) {
-    MT.$c.moveTo(x, y);
+    var q = mtRoom(3);
+    q[MT.$n++] = 8;
+    q[MT.$n++] = x;
+    q[MT.$n++] = y;
   },
-  mt_c_line__deps: ['$MT'],
+  mt_c_line__deps: ['$MT', '$mtRoom'],
   mt_c_line: function(x, y) {
-    MT.$c.lineTo(x, y);
+    var q = mtRoom(3);
+    q[MT.$n++] = 9;
+    q[MT.$n++] = x;
+    q[MT.$n++] = y;
   },
-  mt_c_cubic__deps: ['$MT'],
+  mt_c_cubic__deps: ['$MT', '$mtRoom'],
   mt_c_cubic: function(a, b, c, d, e, f) {
-    MT.$c.bezierCurveTo(a, b, c, d, e, f);
+    var q = mtRoom(7), n = MT.$n;
+    q[n] = 10;
+    q[n + 1] = a;
+    q[n + 2] = b;
+    q[n + 3] = c;
+    q[n + 4] = d;
+    q[n + 5] = e;
+    q[n + 6] = f;
+    MT.$n = n + 7;
   },
-  mt_c_arc__deps: ['$MT'],
+  mt_c_arc__deps: ['$MT', '$mtRoom'],
   mt_c_arc: function(x, y, r, from, to, ccw) {
-    MT.$c.arc(x, y, r, from, to, !!ccw);
+    var q = mtRoom(7), n = MT.$n;
+    q[n] = 11;
+    q[n + 1] = x;
+    q[n + 2] = y;
+    q[n + 3] = r;
+    q[n + 4] = from;
+    q[n + 5] = to;
+    q[n + 6] = ccw;
+    MT.$n = n + 7;
   },
-  mt_c_close__deps: ['$MT'],
+  mt_c_close__deps: ['$MT', '$mtRoom'],
   mt_c_close: function() {
-    MT.$c.closePath();
+    mtRoom(1)[MT.$n++] = 12;
   },
-  mt_c_fill__deps: ['$MT'],
+  mt_c_fill__deps: ['$MT', '$mtRoom'],
   mt_c_fill: function(u, evenOdd) {
-    MT.$c.fillStyle = MT.$colour(u);
-    MT.$c.fill(evenOdd ? 'evenodd' : 'nonzero');
+    var q = mtRoom(3);
+    q[MT.$n++] = 13;
+    q[MT.$n++] = u >>> 0;
+    q[MT.$n++] = evenOdd;
   },
-  mt_c_gradient__deps: ['$MT'],
+  mt_c_gradient__deps: ['$MT', '$mtRoom'],
   mt_c_gradient: function(x0, y0, u0, x1, y1, u1) {
-    var g = MT.$c.createLinearGradient(x0, y0, x1, y1);
-    g.addColorStop(0, MT.$colour(u0));
-    g.addColorStop(1, MT.$colour(u1));
-    MT.$c.fillStyle = g;
-    MT.$c.fill();
+    var q = mtRoom(7), n = MT.$n;
+    q[n] = 14;
+    q[n + 1] = x0;
+    q[n + 2] = y0;
+    q[n + 3] = u0 >>> 0;
+    q[n + 4] = x1;
+    q[n + 5] = y1;
+    q[n + 6] = u1 >>> 0;
+    MT.$n = n + 7;
   },
-  mt_c_stroke__deps: ['$MT'],
+  mt_c_stroke__deps: ['$MT', '$mtRoom'],
   mt_c_stroke: function(u, width, cap, join) {
-    var c = MT.$c;
-    c.lineWidth = width;
-    c.lineCap = cap === 0 ? 'butt' : cap === 2 ? 'square' : 'round';
-    c.lineJoin = join === 0 ? 'miter' : join === 2 ? 'bevel' : 'round';
-    c.strokeStyle = MT.$colour(u);
-    c.stroke();
+    var q = mtRoom(5), n = MT.$n;
+    q[n] = 15;
+    q[n + 1] = u >>> 0;
+    q[n + 2] = width;
+    q[n + 3] = cap;
+    q[n + 4] = join;
+    MT.$n = n + 5;
   },
-  mt_c_clip__deps: ['$MT'],
+  mt_c_clip__deps: ['$MT', '$mtRoom'],
   mt_c_clip: function(evenOdd) {
-    MT.$c.clip(evenOdd ? 'evenodd' : 'nonzero');
+    var q = mtRoom(2);
+    q[MT.$n++] = 16;
+    q[MT.$n++] = evenOdd;
   },
-  mt_c_clear__deps: ['$MT'],
+  mt_c_clear__deps: ['$MT', '$mtRoom'],
   mt_c_clear: function(u) {
-    var c = MT.$c;
+    u >>>= 0;
     // The page's own background (and the phone's bar above it) follow the game's.
-    if (c === MT.$ctxs[0] && u !== MT.$pageColour) {
+    if (MT.$current === 0 && u !== MT.$pageColour) {
       MT.$pageColour = u;
       var css = '#' + (0x1000000 + (u >>> 8)).toString(16).slice(1);
       document.documentElement.style.background = css;
@@ -249,25 +379,30 @@ mergeInto(LibraryManager.library, {
       var meta = document.querySelector('meta[name=theme-color]');
       if (meta) meta.setAttribute('content', css);
     }
-    c.save();
-    c.setTransform(1, 0, 0, 1, 0, 0);
-    c.globalAlpha = 1;
-    c.globalCompositeOperation = 'copy';
-    c.fillStyle = MT.$colour(u);
-    c.fillRect(0, 0, c.canvas.width, c.canvas.height);
-    c.restore();
+    var q = mtRoom(2);
+    q[MT.$n++] = 17;
+    q[MT.$n++] = u;
   },
-  mt_c_draw__deps: ['$MT'],
+  mt_c_draw__deps: ['$MT', '$mtRoom'],
   mt_c_draw: function(id, x, y) {
-    var src = MT.$ctxs[id];
-    if (src) MT.$c.drawImage(src.canvas, 0, 0, src.$w, src.$h, x, y, src.$w, src.$h);
+    var q = mtRoom(4);
+    q[MT.$n++] = 18;
+    q[MT.$n++] = id;
+    q[MT.$n++] = x;
+    q[MT.$n++] = y;
   },
-  mt_c_text__deps: ['$MT'],
+  mt_c_text__deps: ['$MT', '$mtRoom'],
   mt_c_text: function(ptr, len, x, y, px, style, u) {
-    var c = MT.$c;
-    MT.$setFont(c, MT.$font(style, px));
-    c.fillStyle = MT.$colour(u);
-    c.fillText(UTF8ToString(ptr, len), x, y);
+    var q = mtRoom(7), n = MT.$n;
+    q[n] = 19;
+    q[n + 1] = MT.$texts.length;
+    q[n + 2] = x;
+    q[n + 3] = y;
+    q[n + 4] = px;
+    q[n + 5] = style;
+    q[n + 6] = u >>> 0;
+    MT.$n = n + 7;
+    MT.$texts.push(UTF8ToString(ptr, len));
   },
   // The advance of a run at a size of 1.
   mt_c_measure__deps: ['$MT'],
@@ -289,7 +424,8 @@ mergeInto(LibraryManager.library, {
   mt_web_start__deps: ['$MT'],
   mt_web_start: function() {
     var cv = document.getElementById('game');
-    MT.$ctxs[0] = cv.getContext('2d', {alpha: false});
+    MT.$fit();
+    MT.$startPainter();
     var m = document.createElement('canvas');
     m.width = m.height = 1;
     MT.$m = m.getContext('2d');
@@ -300,8 +436,8 @@ mergeInto(LibraryManager.library, {
     // Touch and mouse are the finger; the page never scrolls or zooms.
     var toPixels = function(e) {
       var r = cv.getBoundingClientRect();
-      return [(e.clientX - r.left) * cv.width / Math.max(1, r.width),
-              (e.clientY - r.top) * cv.height / Math.max(1, r.height)];
+      return [(e.clientX - r.left) * MT.$width / Math.max(1, r.width),
+              (e.clientY - r.top) * MT.$height / Math.max(1, r.height)];
     };
     var touches = function(kind) {
       return function(e) {
@@ -408,30 +544,24 @@ mergeInto(LibraryManager.library, {
     // The pixels of the canvas as the frames left them beside the same picture painted whole
     // now (the game does not step in between): how many differ, of how many.
     window.mergeTrails.repaintCheck = function() {
-      var c = MT.$ctxs[0];
-      var w = c.canvas.width, h = c.canvas.height;
-      var kept = new Uint32Array(c.getImageData(0, 0, w, h).data.buffer);
+      MT.$flush();
       _mt_web_paint_whole();
-      var whole = new Uint32Array(c.getImageData(0, 0, w, h).data.buffer);
-      var differ = 0, box = [w, h, -1, -1], most = 0;
-      for (var i = 0; i < whole.length; i++) {
-        if (kept[i] === whole[i]) continue;
-        differ++;
-        var x = i % w, y = (i - x) / w;
-        box = [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)];
-        for (var s = 0; s < 32; s += 8) {
-          most = Math.max(most, Math.abs(((kept[i] >>> s) & 255) - ((whole[i] >>> s) & 255)));
-        }
-      }
-      return {differ: differ, pixels: whole.length, box: box, most: most};
+      return MT.$flush(true);
     };
   },
   // The canvas's size in pixels, width << 16 | height, after following the window.
-  mt_web_size__deps: ['$MT'],
+  mt_web_size__deps: ['$MT', '$mtRoom'],
   mt_web_size: function() {
     MT.$fit();
-    var cv = MT.$ctxs[0].canvas;
-    return (cv.width << 16) | cv.height;
+    if (MT.$toldWidth !== MT.$width || MT.$toldHeight !== MT.$height) {
+      MT.$toldWidth = MT.$width;
+      MT.$toldHeight = MT.$height;
+      var q = mtRoom(3);
+      q[MT.$n++] = 20;
+      q[MT.$n++] = MT.$width;
+      q[MT.$n++] = MT.$height;
+    }
+    return (MT.$width << 16) | MT.$height;
   },
   // 1 when the page's canvas must be painted afresh whatever the picture (then no longer).
   mt_web_take_stale__deps: ['$MT'],
@@ -440,9 +570,10 @@ mergeInto(LibraryManager.library, {
     MT.$isStale = false;
     return was ? 1 : 0;
   },
+  mt_web_css_scale__deps: ['$MT'],
   mt_web_css_scale: function() {
     var cv = document.getElementById('game');
-    return cv.getBoundingClientRect().width / Math.max(1, cv.width);
+    return cv.getBoundingClientRect().width / Math.max(1, MT.$width);
   },
   // The game's loop: a step of the game 60 times a second. While the picture changes the steps
   // come with the display's frames. Once it has stood still for a few steps (a quiet board, a
@@ -476,16 +607,10 @@ mergeInto(LibraryManager.library, {
   // End of a frame callback that began at `start` (performance.now() milliseconds).
   mt_web_frame_done__deps: ['$MT'],
   mt_web_frame_done: function(start) {
-    var mt = window.mergeTrails;
-    var now = performance.now();
-    var times = mt.frameTimes;
-    times.push(now - start);
+    MT.$flush();
+    var times = window.mergeTrails.frameTimes;
+    times.push(performance.now() - start);
     if (times.length > 2000) times.splice(0, times.length - 2000);
-    if (!mt.firstFrameMs) {
-      mt.firstFrameMs = now;
-      if (mt.resolveReady) mt.resolveReady();
-      setTimeout(MT.$startSoundWorker, 0);
-    }
   },
   mt_web_log: function(ptr) {
     console.log('merge-trails: ' + UTF8ToString(ptr));

@@ -256,6 +256,31 @@ async function Main() {
             await ExpectCanvasAsPaintedWhole(page, 'as the new blocks come in');
             await WaitForQuietBoard(page);
             await ExpectCanvasAsPaintedWhole(page, 'on the quiet board');
+            // The checks above were of the worker's canvas: the page handed the drawing over.
+            const drawing = await page.evaluate(() => ({
+                hasWorkerCanvas: !!document.getElementById('paint'),
+                pageCanvas: document.getElementById('game').style.opacity,
+            }));
+            Expect(drawing.hasWorkerCanvas && drawing.pageCanvas === '0',
+                `the drawing never went to the worker: ${JSON.stringify(drawing)}`);
+        }],
+        ['no-worker', 'without OffscreenCanvas the page draws the game itself, the same picture', async () => {
+            const bare = await browser.newContext(PHONE);
+            try {
+                await bare.addInitScript(() => { delete window.OffscreenCanvas; });
+                const old = await bare.newPage();
+                old.on('pageerror', (e) => problems.push(`page error (no worker): ${e.message}`));
+                await old.goto(`${server.url}?paintcheck`);
+                await WaitReady(old);
+                await WaitForState(old, 'the home screen without a worker', IsHome);
+                await old.waitForTimeout(500);
+                const hasWorkerCanvas = await old.evaluate(() => !!document.getElementById('paint'));
+                Expect(!hasWorkerCanvas, 'without OffscreenCanvas the worker\'s canvas is still there');
+                await ExpectCanvasAsPaintedWhole(old, 'without a worker, on the home screen');
+                await old.screenshot({ path: path.join(artifactsDir, 'no-worker.png') });
+            } finally {
+                await bare.close();
+            }
         }],
         ['still', 'a still play screen paints nothing and makes no frames while the game steps on', async () => {
             await WaitForState(page, 'the play screen', IsPlaying);
