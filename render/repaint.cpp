@@ -557,7 +557,8 @@ void RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heigh
     into.hasTranslucentClear = false;
     const bool isSameTarget = before && before->width == widthPx && before->height == heightPx;
     RecordingPainter recorder(measurer, into, isSameTarget ? before : nullptr);
-    RenderScene(engine, recorder, widthPx, heightPx);
+    into.items = CollectDrawList(engine);
+    RenderScene(engine, recorder, widthPx, heightPx, into.items);
 }
 
 FrameRecord RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx) {
@@ -650,7 +651,7 @@ void RenderSceneIn(const Engine& engine, Painter& painter, const FrameRecord& fr
     painter.Clip(FillRule::NonZero);
     painter.BeginPath();
     BoxPainter boxed(painter, frame, boxes);
-    RenderScene(engine, boxed, frame.width, frame.height);
+    RenderScene(engine, boxed, frame.width, frame.height, frame.items);
 }
 
 bool Repainter::Prepare(const Engine& engine, Painter& painter, int widthPx, int heightPx) {
@@ -661,6 +662,7 @@ bool Repainter::Prepare(const Engine& engine, Painter& painter, int widthPx, int
         boxes_ = ChangedBoxes(last_, next_);
         if (boxes_.empty()) {
             ++skipped_;
+            next_.items.clear();
             return false;
         }
         long long area = 0;
@@ -674,11 +676,12 @@ bool Repainter::Prepare(const Engine& engine, Painter& painter, int widthPx, int
 
 void Repainter::Paint(const Engine& engine, Painter& painter) {
     if (isWhole_) {
-        RenderScene(engine, painter, next_.width, next_.height);
+        RenderScene(engine, painter, next_.width, next_.height, next_.items);
     } else {
         RenderSceneIn(engine, painter, next_, boxes_);
         ++partial_;
     }
+    next_.items.clear();
     hasPainted_ = true;
     ++painted_;
     std::swap(last_, next_);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/draw_order.h"
 #include "render/painter.h"
 
 namespace mt {
@@ -44,6 +45,9 @@ struct FrameRecord {
     int width = 0, height = 0;
     std::vector<DrawnPiece> pieces;
     bool hasTranslucentClear = false;  // a clear that is not opaque: only a whole repaint redoes it
+    // The scene's draw list the frame was recorded from, for painting it right after (the
+    // Repainter lets it go once painted: it points into the scene as it was).
+    std::vector<DrawItem> items;
 };
 
 // Records RenderScene(engine, ..., widthPx, heightPx) without painting. Text is measured by

@@ -322,11 +322,14 @@ void DrawTextLabel(Painter& painter, const TextLabel& label, float alpha) {
 }
 
 void RenderScene(const Engine& engine, Painter& painter, int widthPx, int heightPx) {
+    RenderScene(engine, painter, widthPx, heightPx, CollectDrawList(engine));
+}
+
+void RenderScene(const Engine& engine, Painter& painter, int widthPx, int heightPx, const std::vector<DrawItem>& items) {
     Camera camera = engine.MainCamera();
     camera.SetScreenSize(widthPx, heightPx);
     const Viewport v = camera.GetViewport();
 
-    const std::vector<DrawItem> items = CollectDrawList(engine);
     const LetterboxColors bars = LetterboxOf(camera, items);
     painter.Clear(bars.top);
     PainterState frame(painter);

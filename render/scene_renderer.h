@@ -1,8 +1,11 @@
 #pragma once
 // One frame of the scene as pixels: the camera's picture, letterboxed 9:16 in the target, with
 // everything in the engine's draw order (bottom first). Reads the scene, never writes it.
+#include <vector>
+
 #include "engine/camera.h"
 #include "engine/components.h"
+#include "engine/draw_order.h"
 #include "engine/scene_object.h"
 #include "render/painter.h"
 
@@ -15,6 +18,8 @@ inline constexpr float kEmPerLineHeight = 0.9f;
 
 // Draws the whole frame into a target of widthPx x heightPx pixels.
 void RenderScene(const Engine& engine, Painter& painter, int widthPx, int heightPx);
+// The same from the scene's draw list as CollectDrawList gave it, the scene unchanged since.
+void RenderScene(const Engine& engine, Painter& painter, int widthPx, int heightPx, const std::vector<DrawItem>& items);
 
 // The colour of the bars beside or above a letterboxed picture when nothing in the scene says
 // otherwise: the camera's background, darker.

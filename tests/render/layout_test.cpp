@@ -522,8 +522,12 @@ TEST_F(Layout_, TheFloatingPointsAndCaptionsLandBesideTheScore) {
             const PixelBox k = BoundsOf(combo.GetComponent<TextLabel>()->enabled);
             EXPECT_FALSE(p.Meets(scoreBox)) << digits << ": the points land on the score " << p << " " << scoreBox;
             EXPECT_FALSE(k.Meets(scoreBox)) << digits << ": the caption lands on the score " << k << " " << scoreBox;
-            if (!p.IsEmpty()) EXPECT_LT(p.bottom, board.top) << digits << ": the points reach the board";
-            if (!k.IsEmpty()) EXPECT_LT(k.bottom, board.top) << digits << ": the caption reaches the board";
+            if (!p.IsEmpty()) {
+                EXPECT_LT(p.bottom, board.top) << digits << ": the points reach the board";
+            }
+            if (!k.IsEmpty()) {
+                EXPECT_LT(k.bottom, board.top) << digits << ": the caption reaches the board";
+            }
             rig->Step(8);
         }
         rig->RunSeconds(1.0);  // gone
