@@ -88,9 +88,12 @@ void CollectUnder(const SceneObject& object, const Above& above, std::vector<Dra
     Above here = above;
     here.world = above.world * object.transform.LocalMatrix();
     if (auto* view = object.GetExactComponent<ViewTransform>(); view && view->enabled) here.view = view;
-    if (auto* group = object.GetComponent<CanvasGroup>()) here.groupAlpha *= group->alpha;
+    // Nothing derives from CanvasGroup or SortingGroup: the exact lookups (most objects have
+    // neither, and the derived search would ask each of their components) find what
+    // GroupAlpha and DrawKeyOf find.
+    if (auto* group = object.GetExactComponent<CanvasGroup>()) here.groupAlpha *= group->alpha;
     if (!here.hasGroup) {
-        if (auto* group = object.GetComponent<SortingGroup>(); group && group->enabled) {
+        if (auto* group = object.GetExactComponent<SortingGroup>(); group && group->enabled) {
             here.hasGroup = true;
             here.groupOrder = group->sortingOrder;
             here.groupIndex = object.CreationIndex();

@@ -18,6 +18,7 @@ mergeInto(LibraryManager.library, {
     $checks: [],     // what waits for the worker's answers to repaint checks
     $width: 1,       // the page's canvas in pixels
     $height: 1,
+    $sizeAge: 0,     // frames since the window's size was read
     $toldWidth: 0,   // the size the player was last told
     $toldHeight: 0,
     $isFirstShown: false,
@@ -60,7 +61,6 @@ mergeInto(LibraryManager.library, {
       MT.$texts = [];
       if (!n && !isCheck) return;
       if (MT.$worker) {
-        if (!MT.$dbgFlush) MT.$dbgFlush = performance.now();
         var q = n ? MT.$q.slice(0, n) : new Float64Array(0);
         MT.$worker.postMessage({q: q, n: n, texts: texts, check: !!isCheck, first: !MT.$isFirstShown || MT.$isHanding},
                                [q.buffer]);
@@ -432,6 +432,8 @@ mergeInto(LibraryManager.library, {
     MT.$isDev = /[?&]dev\b/.test(location.search);
     MT.$fit();
     window.addEventListener('resize', MT.$fit);
+    window.addEventListener('orientationchange', MT.$fit);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', MT.$fit);
 
     // Touch and mouse are the finger; the page never scrolls or zooms.
     var toPixels = function(e) {
@@ -492,7 +494,10 @@ mergeInto(LibraryManager.library, {
     // A hidden page pauses the game (which saves); a shown one resumes it.
     // Frames are painted only when the picture changes; a page shown again or a canvas whose
     // pixels the browser dropped (and gave back blank) is painted afresh.
-    var stale = function() { MT.$isStale = true; };
+    var stale = function() {
+      MT.$isStale = true;
+      MT.$fit();
+    };
     document.addEventListener('visibilitychange', function() {
       stale();
       _mt_web_visibility(document.visibilityState === 'hidden' ? 0 : 1);
@@ -549,10 +554,15 @@ mergeInto(LibraryManager.library, {
       return MT.$flush(true);
     };
   },
-  // The canvas's size in pixels, width << 16 | height, after following the window.
+  // The canvas's size in pixels, width << 16 | height. It follows the window as the window says
+  // it changed (reading the window's size costs a style and layout pass), and once a second
+  // besides, for a change no event told.
   mt_web_size__deps: ['$MT', '$mtRoom'],
   mt_web_size: function() {
-    MT.$fit();
+    if (++MT.$sizeAge >= 60) {
+      MT.$sizeAge = 0;
+      MT.$fit();
+    }
     if (MT.$toldWidth !== MT.$width || MT.$toldHeight !== MT.$height) {
       MT.$toldWidth = MT.$width;
       MT.$toldHeight = MT.$height;
