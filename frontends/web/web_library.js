@@ -430,7 +430,6 @@ mergeInto(LibraryManager.library, {
     m.width = m.height = 1;
     MT.$m = m.getContext('2d');
     MT.$isDev = /[?&]dev\b/.test(location.search);
-    MT.$fit();
     window.addEventListener('resize', MT.$fit);
     window.addEventListener('orientationchange', MT.$fit);
     if (window.visualViewport) window.visualViewport.addEventListener('resize', MT.$fit);
