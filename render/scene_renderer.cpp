@@ -205,6 +205,7 @@ Color Over(Color over, Color under) {
 
 LetterboxColors LetterboxOf(const Camera& camera, const std::vector<DrawItem>& items) {
     const Viewport v = camera.GetViewport();
+    const Affine2 drawnToPixels = DrawnToPixels(camera);
     Color top = WithAlpha(camera.backgroundColor, 1), bottom = top;
     bool hasBackdrop = false;
     for (const DrawItem& item : items) {
@@ -222,7 +223,7 @@ LetterboxColors LetterboxOf(const Camera& camera, const std::vector<DrawItem>& i
             continue;
         }
         // Only a backdrop upright over the whole picture speaks for the bars.
-        const Affine2 m = DrawnToPixels(camera) * item.drawn * kFlipY;
+        const Affine2 m = drawnToPixels * item.drawn * kFlipY;
         const float halfW = std::abs(params.size.x) / 2, halfH = std::abs(params.size.y) / 2;
         const bool isUpright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
         const float left = m.tx - m.a * halfW, right = m.tx + m.a * halfW;
@@ -237,7 +238,7 @@ LetterboxColors LetterboxOf(const Camera& camera, const std::vector<DrawItem>& i
             return Color{spriteTop.r + (spriteBottom.r - spriteTop.r) * t, spriteTop.g + (spriteBottom.g - spriteTop.g) * t,
                          spriteTop.b + (spriteBottom.b - spriteTop.b) * t, spriteTop.a + (spriteBottom.a - spriteTop.a) * t};
         };
-        const float groupAlpha = GroupAlpha(*item.object);
+        const float groupAlpha = item.groupAlpha;
         Color edgeTop = at(v.y), edgeBottom = at(v.y + v.height);
         edgeTop.a *= groupAlpha;
         edgeBottom.a *= groupAlpha;

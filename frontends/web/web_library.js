@@ -31,6 +31,7 @@ mergeInto(LibraryManager.library, {
     $isDev: false,
     $encoder: null,
     $isStale: true,  // the page's canvas may not show the last picture painted (new, resized, restored)
+    // The font text paint.js draws with, for measuring here (the two must name the same font).
     $font: function(style, px) {
       return ((style & 2) ? 'italic ' : '') + ((style & 1) ? 'bold ' : '') + px + 'px sans-serif';
     },
@@ -223,151 +224,72 @@ mergeInto(LibraryManager.library, {
   // canvases by paint.js (which says what each number means): in a worker that owns the page's
   // canvas when the browser can (the page starts it and hands the canvas over before this script
   // runs), else on the page itself.
-  // Room for `k` more numbers in the frame's list.
-  $mtRoom__deps: ['$MT'],
-  $mtRoom: function(k) {
-    var old = MT.$q;
-    if (!old || MT.$n + k > old.length) {
-      var q = new Float64Array(Math.max(old ? 2 * old.length : 1 << 14, MT.$n + k));
-      if (old) q.set(old.subarray(0, MT.$n));
+  // Writes down call `code` with its `k` numbers (see paint.js).
+  $mtPut__deps: ['$MT'],
+  $mtPut: function(code, k, a, b, c, d, e, f) {
+    var q = MT.$q, n = MT.$n;
+    if (!q || n + 7 > q.length) {
+      q = new Float64Array(q ? 2 * q.length : 1 << 14);
+      if (MT.$q) q.set(MT.$q.subarray(0, n));
       MT.$q = q;
     }
-    return MT.$q;
+    q[n] = code;
+    q[n + 1] = a;
+    q[n + 2] = b;
+    q[n + 3] = c;
+    q[n + 4] = d;
+    q[n + 5] = e;
+    q[n + 6] = f;
+    MT.$n = n + 1 + k;
   },
-  mt_c_use__deps: ['$MT', '$mtRoom'],
+  mt_c_use__deps: ['$MT', '$mtPut'],
   mt_c_use: function(id) {
-    var q = mtRoom(2);
-    q[MT.$n++] = 0;
-    q[MT.$n++] = id;
+    mtPut(0, 1, id);
     MT.$current = id;
   },
   // Ids are handed out here; the canvases behind them are the player's.
-  mt_c_new__deps: ['$MT', '$mtRoom'],
+  mt_c_new__deps: ['$MT', '$mtPut'],
   mt_c_new: function(w, h) {
     var id = MT.$freeIds.length ? MT.$freeIds.pop() : ++MT.$lastId;
-    var q = mtRoom(4);
-    q[MT.$n++] = 1;
-    q[MT.$n++] = id;
-    q[MT.$n++] = w;
-    q[MT.$n++] = h;
+    mtPut(1, 3, id, w, h);
     return id;
   },
-  mt_c_free__deps: ['$MT', '$mtRoom'],
+  mt_c_free__deps: ['$MT', '$mtPut'],
   mt_c_free: function(id) {
     if (id <= 0) return;
     MT.$freeIds.push(id);
-    var q = mtRoom(2);
-    q[MT.$n++] = 2;
-    q[MT.$n++] = id;
+    mtPut(2, 1, id);
   },
-  mt_c_save__deps: ['$MT', '$mtRoom'],
-  mt_c_save: function() {
-    mtRoom(1)[MT.$n++] = 3;
-  },
-  mt_c_restore__deps: ['$MT', '$mtRoom'],
-  mt_c_restore: function() {
-    mtRoom(1)[MT.$n++] = 4;
-  },
-  mt_c_transform__deps: ['$MT', '$mtRoom'],
-  mt_c_transform: function(a, b, c, d, e, f) {
-    var q = mtRoom(7), n = MT.$n;
-    q[n] = 5;
-    q[n + 1] = a;
-    q[n + 2] = b;
-    q[n + 3] = c;
-    q[n + 4] = d;
-    q[n + 5] = e;
-    q[n + 6] = f;
-    MT.$n = n + 7;
-  },
-  mt_c_alpha__deps: ['$MT', '$mtRoom'],
-  mt_c_alpha: function(a) {
-    var q = mtRoom(2);
-    q[MT.$n++] = 6;
-    q[MT.$n++] = a;
-  },
-  mt_c_begin__deps: ['$MT', '$mtRoom'],
-  mt_c_begin: function() {
-    mtRoom(1)[MT.$n++] = 7;
-  },
-  mt_c_move__deps: ['$MT', '$mtRoom'],
-  mt_c_move: function(x, y) {
-    var q = mtRoom(3);
-    q[MT.$n++] = 8;
-    q[MT.$n++] = x;
-    q[MT.$n++] = y;
-  },
-  mt_c_line__deps: ['$MT', '$mtRoom'],
-  mt_c_line: function(x, y) {
-    var q = mtRoom(3);
-    q[MT.$n++] = 9;
-    q[MT.$n++] = x;
-    q[MT.$n++] = y;
-  },
-  mt_c_cubic__deps: ['$MT', '$mtRoom'],
-  mt_c_cubic: function(a, b, c, d, e, f) {
-    var q = mtRoom(7), n = MT.$n;
-    q[n] = 10;
-    q[n + 1] = a;
-    q[n + 2] = b;
-    q[n + 3] = c;
-    q[n + 4] = d;
-    q[n + 5] = e;
-    q[n + 6] = f;
-    MT.$n = n + 7;
-  },
-  mt_c_arc__deps: ['$MT', '$mtRoom'],
-  mt_c_arc: function(x, y, r, from, to, ccw) {
-    var q = mtRoom(7), n = MT.$n;
-    q[n] = 11;
-    q[n + 1] = x;
-    q[n + 2] = y;
-    q[n + 3] = r;
-    q[n + 4] = from;
-    q[n + 5] = to;
-    q[n + 6] = ccw;
-    MT.$n = n + 7;
-  },
-  mt_c_close__deps: ['$MT', '$mtRoom'],
-  mt_c_close: function() {
-    mtRoom(1)[MT.$n++] = 12;
-  },
-  mt_c_fill__deps: ['$MT', '$mtRoom'],
-  mt_c_fill: function(u, evenOdd) {
-    var q = mtRoom(3);
-    q[MT.$n++] = 13;
-    q[MT.$n++] = u >>> 0;
-    q[MT.$n++] = evenOdd;
-  },
-  mt_c_gradient__deps: ['$MT', '$mtRoom'],
-  mt_c_gradient: function(x0, y0, u0, x1, y1, u1) {
-    var q = mtRoom(7), n = MT.$n;
-    q[n] = 14;
-    q[n + 1] = x0;
-    q[n + 2] = y0;
-    q[n + 3] = u0 >>> 0;
-    q[n + 4] = x1;
-    q[n + 5] = y1;
-    q[n + 6] = u1 >>> 0;
-    MT.$n = n + 7;
-  },
-  mt_c_stroke__deps: ['$MT', '$mtRoom'],
-  mt_c_stroke: function(u, width, cap, join) {
-    var q = mtRoom(5), n = MT.$n;
-    q[n] = 15;
-    q[n + 1] = u >>> 0;
-    q[n + 2] = width;
-    q[n + 3] = cap;
-    q[n + 4] = join;
-    MT.$n = n + 5;
-  },
-  mt_c_clip__deps: ['$MT', '$mtRoom'],
-  mt_c_clip: function(evenOdd) {
-    var q = mtRoom(2);
-    q[MT.$n++] = 16;
-    q[MT.$n++] = evenOdd;
-  },
-  mt_c_clear__deps: ['$MT', '$mtRoom'],
+  mt_c_save__deps: ['$mtPut'],
+  mt_c_save: function() { mtPut(3, 0); },
+  mt_c_restore__deps: ['$mtPut'],
+  mt_c_restore: function() { mtPut(4, 0); },
+  mt_c_transform__deps: ['$mtPut'],
+  mt_c_transform: function(a, b, c, d, e, f) { mtPut(5, 6, a, b, c, d, e, f); },
+  mt_c_alpha__deps: ['$mtPut'],
+  mt_c_alpha: function(a) { mtPut(6, 1, a); },
+  mt_c_begin__deps: ['$mtPut'],
+  mt_c_begin: function() { mtPut(7, 0); },
+  mt_c_move__deps: ['$mtPut'],
+  mt_c_move: function(x, y) { mtPut(8, 2, x, y); },
+  mt_c_line__deps: ['$mtPut'],
+  mt_c_line: function(x, y) { mtPut(9, 2, x, y); },
+  mt_c_cubic__deps: ['$mtPut'],
+  mt_c_cubic: function(a, b, c, d, e, f) { mtPut(10, 6, a, b, c, d, e, f); },
+  mt_c_arc__deps: ['$mtPut'],
+  mt_c_arc: function(x, y, r, from, to, ccw) { mtPut(11, 6, x, y, r, from, to, ccw); },
+  mt_c_close__deps: ['$mtPut'],
+  mt_c_close: function() { mtPut(12, 0); },
+  // Colours are packed rgba, unsigned.
+  mt_c_fill__deps: ['$mtPut'],
+  mt_c_fill: function(u, evenOdd) { mtPut(13, 2, u >>> 0, evenOdd); },
+  mt_c_gradient__deps: ['$mtPut'],
+  mt_c_gradient: function(x0, y0, u0, x1, y1, u1) { mtPut(14, 6, x0, y0, u0 >>> 0, x1, y1, u1 >>> 0); },
+  mt_c_stroke__deps: ['$mtPut'],
+  mt_c_stroke: function(u, width, cap, join) { mtPut(15, 4, u >>> 0, width, cap, join); },
+  mt_c_clip__deps: ['$mtPut'],
+  mt_c_clip: function(evenOdd) { mtPut(16, 1, evenOdd); },
+  mt_c_clear__deps: ['$MT', '$mtPut'],
   mt_c_clear: function(u) {
     u >>>= 0;
     // The page's own background (and the phone's bar above it) follow the game's.
@@ -379,29 +301,13 @@ mergeInto(LibraryManager.library, {
       var meta = document.querySelector('meta[name=theme-color]');
       if (meta) meta.setAttribute('content', css);
     }
-    var q = mtRoom(2);
-    q[MT.$n++] = 17;
-    q[MT.$n++] = u;
+    mtPut(17, 1, u);
   },
-  mt_c_draw__deps: ['$MT', '$mtRoom'],
-  mt_c_draw: function(id, x, y) {
-    var q = mtRoom(4);
-    q[MT.$n++] = 18;
-    q[MT.$n++] = id;
-    q[MT.$n++] = x;
-    q[MT.$n++] = y;
-  },
-  mt_c_text__deps: ['$MT', '$mtRoom'],
+  mt_c_draw__deps: ['$mtPut'],
+  mt_c_draw: function(id, x, y) { mtPut(18, 3, id, x, y); },
+  mt_c_text__deps: ['$MT', '$mtPut'],
   mt_c_text: function(ptr, len, x, y, px, style, u) {
-    var q = mtRoom(7), n = MT.$n;
-    q[n] = 19;
-    q[n + 1] = MT.$texts.length;
-    q[n + 2] = x;
-    q[n + 3] = y;
-    q[n + 4] = px;
-    q[n + 5] = style;
-    q[n + 6] = u >>> 0;
-    MT.$n = n + 7;
+    mtPut(19, 6, MT.$texts.length, x, y, px, style, u >>> 0);
     MT.$texts.push(UTF8ToString(ptr, len));
   },
   // The advance of a run at a size of 1.
@@ -556,7 +462,7 @@ mergeInto(LibraryManager.library, {
   // The canvas's size in pixels, width << 16 | height. It follows the window as the window says
   // it changed (reading the window's size costs a style and layout pass), and once a second
   // besides, for a change no event told.
-  mt_web_size__deps: ['$MT', '$mtRoom'],
+  mt_web_size__deps: ['$MT', '$mtPut'],
   mt_web_size: function() {
     if (++MT.$sizeAge >= 60) {
       MT.$sizeAge = 0;
@@ -565,10 +471,7 @@ mergeInto(LibraryManager.library, {
     if (MT.$toldWidth !== MT.$width || MT.$toldHeight !== MT.$height) {
       MT.$toldWidth = MT.$width;
       MT.$toldHeight = MT.$height;
-      var q = mtRoom(3);
-      q[MT.$n++] = 20;
-      q[MT.$n++] = MT.$width;
-      q[MT.$n++] = MT.$height;
+      mtPut(20, 2, MT.$width, MT.$height);
     }
     return (MT.$width << 16) | MT.$height;
   },
