@@ -514,7 +514,9 @@ mergeInto(LibraryManager.library, {
       due = isTimed && due > now - period ? due + period : now + period;
       setTimeout(function() { step(performance.now(), true); }, Math.max(0, due - performance.now()));
     };
-    requestAnimationFrame(function(t) { step(t, false); });
+    // The first step (and the first picture) as soon as the game has started, not at the
+    // display's next frame.
+    Promise.resolve().then(function() { step(performance.now(), false); });
   },
   // End of a frame callback that began at `start` (performance.now() milliseconds).
   mt_web_frame_done__deps: ['$MT'],
