@@ -45,7 +45,13 @@ SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void Engine::OnComponentAdded(Component& component) {
-    pendingStart_.push_back(&component);
+    // A start matters to a component with a Start or an Update (which waits for it); a drawing
+    // component has neither (a disabled one would otherwise wait on every frame).
+    if (component.HasStart() || component.HasUpdate()) {
+        pendingStart_.push_back(&component);
+        ++attachedCount_;
+        pendingWaitInactiveAt_ = kNoActivityCount;
+    }
     if (component.HasLayout()) layout_.push_back(&component);
     if (copyDepth_ > 0) return;  // a copy wakes once it is whole
     component.hasAwoken_ = true;
@@ -68,6 +74,7 @@ SceneObject& Engine::CopyTree(const SceneObject& original, SceneObject* parent, 
     copy.layer = original.layer;
     copy.transform = original.transform;
     copy.isActive_ = original.isActive_;
+    ++activityCount_;
     copy.components_.reserve(original.components_.size());
     copy.componentKeys_.reserve(original.components_.size());
     copy.children_.reserve(original.children_.size());
@@ -143,18 +150,26 @@ RoutineRunner::Id Engine::StartRoutine(Routine routine, const void* owner) {
 }
 
 void Engine::RunStarts() {
-    if (pendingStart_.empty()) return;
+    // Nothing waiting can start before an object turns active, moves, or a component comes.
+    if (pendingStart_.empty() || pendingWaitInactiveAt_ == activityCount_) return;
     // Components attached during this phase start on the next frame; those on inactive objects
     // or disabled wait until they are active. Most wait again every frame (the spare cells sit
     // under an inactive pool), so both lists keep their storage from frame to frame: the batch
     // takes the spare storage in startBatch_ and hands its own back when done.
+    const std::uint64_t activityBefore = activityCount_, attachedBefore = attachedCount_;
+    bool areAllInactive = true;
     std::vector<Component*> batch = std::move(startBatch_);
     batch.clear();
     batch.swap(pendingStart_);
     for (std::size_t i = 0; i < batch.size(); ++i) {
         Component* c = batch[i];
         if (c->object_->isDestroyed_) continue;
-        if (!c->enabled || !c->object_->ActiveInHierarchy()) {
+        if (!c->object_->ActiveInHierarchy()) {
+            pendingStart_.push_back(c);
+            continue;
+        }
+        if (!c->enabled) {
+            areAllInactive = false;  // may be enabled any frame
             pendingStart_.push_back(c);
             continue;
         }
@@ -163,6 +178,9 @@ void Engine::RunStarts() {
     }
     batch.clear();
     startBatch_ = std::move(batch);
+    // Every one left waits on an inactive object, and nothing a Start did changed that.
+    const bool isStill = activityCount_ == activityBefore && attachedCount_ == attachedBefore;
+    pendingWaitInactiveAt_ = areAllInactive && isStill ? activityBefore : kNoActivityCount;
 }
 
 void Engine::RunUpdates() {

@@ -96,6 +96,7 @@ public:
     void OnComponentAdded(Component& component);
 
 private:
+    friend class SceneObject;
     // The one place that catches for every Guard: runs call(fn) and logs what it throws.
     void GuardCall(std::string_view what, void (*call)(void*), void* fn);
     void LogFailure(std::string_view what, const char* reason);
@@ -123,6 +124,15 @@ private:
     std::vector<Component*> pendingStart_;  // attached, not started yet (in the order attached)
     std::vector<Component*> startBatch_;    // spare storage for RunStarts' batch (empty)
     std::vector<Component*> layout_;        // components with work in the layout phase
+    // Counts the changes that can turn an object active or inactive in the hierarchy (an
+    // object's own flag set or cleared, an object moved under another): each object's answer is
+    // worked out once per count, not up its parents at every question.
+    std::uint64_t activityCount_ = 0;
+    // The activity count at which every component in pendingStart_ was found on an inactive
+    // object (RunStarts has nothing to do until the count moves), else kNoActivityCount.
+    static constexpr std::uint64_t kNoActivityCount = ~std::uint64_t{0};
+    std::uint64_t pendingWaitInactiveAt_ = kNoActivityCount;
+    std::uint64_t attachedCount_ = 0;  // components attached so far
     std::uint64_t nextCreationIndex_ = 1;
     int copyDepth_ = 0;
     double time_ = 0;

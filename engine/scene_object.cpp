@@ -69,13 +69,20 @@ SceneObject::SceneObject(Engine& engine, std::string name_, std::uint64_t creati
 SceneObject::~SceneObject() = default;
 
 bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_) {
-        if (!o->isActive_) return false;
+    const std::uint64_t count = engine_->activityCount_;
+    if (activityCountSeen_ != count) {
+        // The parent's answer is kept too, so a subtree asks each object once.
+        isActiveInHierarchy_ = isActive_ && (!parent_ || parent_->ActiveInHierarchy());
+        activityCountSeen_ = count;
     }
-    return true;
+    return isActiveInHierarchy_;
 }
 
-void SceneObject::SetActive(bool isActive) { isActive_ = isActive; }
+void SceneObject::SetActive(bool isActive) {
+    if (isActive_ == isActive) return;
+    isActive_ = isActive;
+    ++engine_->activityCount_;
+}
 
 SceneObject* SceneObject::Child(int index) const {
     if (index < 0 || index >= ChildCount()) return nullptr;
@@ -109,12 +116,14 @@ void SceneObject::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    ++engine_->activityCount_;
 }
 
 void SceneObject::MoveUnder(SceneObject* parent) {
     DetachFromParent();
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
+    ++engine_->activityCount_;
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {

@@ -79,6 +79,8 @@ public:
     // Update above (ComponentOf works it out). The engine's update pass skips objects none of
     // whose components have one.
     virtual bool HasUpdate() const { return true; }
+    // Whether Start does anything, likewise. A component with neither waits for no start.
+    virtual bool HasStart() const { return true; }
 
     // The exact type of this component, and whether it is a `key` (its own type or one it
     // derives from); ComponentOf fills both in.
@@ -109,6 +111,9 @@ public:
     // its own.
     bool HasUpdate() const override {
         return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
+    }
+    bool HasStart() const override {
+        return !std::is_same_v<decltype(&Derived::Start), void (Component::*)()>;
     }
     ComponentTypeKey TypeKey() const noexcept override { return ComponentKeyOf<Derived>(); }
     bool IsA(ComponentTypeKey key) const noexcept override {
@@ -238,6 +243,10 @@ private:
     std::uint64_t serial_;
     bool isActive_ = true;
     bool isDestroyed_ = false;
+    // ActiveInHierarchy as last worked out, and the engine's activity count it holds for: no
+    // object's own flag or parent has changed while the count stays the same.
+    mutable bool isActiveInHierarchy_ = true;
+    mutable std::uint64_t activityCountSeen_ = ~std::uint64_t{0};
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

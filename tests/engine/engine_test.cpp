@@ -1,4 +1,5 @@
 // The frame loop: the order of work inside a frame, starts, failures, the store's commit.
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -126,6 +127,104 @@ TEST_F(FrameLoop, InactiveObjectsAndDisabledComponentsDoNotUpdate) {
     rec.enabled = true;
     Step();
     EXPECT_EQ(rec.updates, 1);
+}
+
+// A component that cannot start yet waits without being asked again every frame while nothing
+// changes; whatever makes it able to start lets it start on the next frame, however it came.
+TEST_F(FrameLoop, AWaitingComponentStartsTheFrameAfterItCan) {
+    struct Case {
+        const char* what;
+        // Builds the waiting component's world; returns what makes it able to start.
+        std::function<std::function<void()>(Engine&, SceneObject& object)> setUp;
+    };
+    const std::vector<Case> cases = {
+        {"its grandparent turns active",
+         [](Engine& e, SceneObject& object) -> std::function<void()> {
+             auto& top = e.CreateObject("top");
+             auto& middle = e.CreateObject("middle", &top);
+             object.SetParent(&middle, false);
+             top.SetActive(false);
+             return [&top] { top.SetActive(true); };
+         }},
+        {"it moves from under an inactive object to under an active one",
+         [](Engine& e, SceneObject& object) -> std::function<void()> {
+             auto& hidden = e.CreateObject("hidden");
+             auto& shown = e.CreateObject("shown");
+             hidden.SetActive(false);
+             object.SetParent(&hidden, false);
+             return [&object, &shown] { object.SetParent(&shown, false); };
+         }},
+        {"it leaves an inactive parent for the scene's root",
+         [](Engine& e, SceneObject& object) -> std::function<void()> {
+             auto& hidden = e.CreateObject("hidden");
+             hidden.SetActive(false);
+             object.SetParent(&hidden, true);
+             return [&object] { object.SetParent(nullptr, true); };
+         }},
+        {"it is enabled, its object active all along",
+         [](Engine&, SceneObject& object) -> std::function<void()> {
+             Recorder* rec = object.GetComponent<Recorder>();
+             rec->enabled = false;
+             return [rec] { rec->enabled = true; };
+         }},
+        {"its inactive object is turned active by another's Start",
+         [](Engine& e, SceneObject& object) -> std::function<void()> {
+             object.SetActive(false);
+             struct Waker : ComponentOf<Waker> {
+                 SceneObject* target = nullptr;
+                 bool isArmed = false;
+                 void Update() override {
+                     if (isArmed && target) target->SetActive(true);
+                 }
+             };
+             auto& waker = e.CreateObject("waker").AddComponent<Waker>();
+             waker.target = &object;
+             return [&waker] { waker.isArmed = true; };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;  // a fresh engine for each case
+        Engine& e = h.engine;
+        auto& object = e.CreateObject("waiting");
+        auto& rec = object.AddComponent<Recorder>();
+        rec.label = "w";
+        const std::function<void()> change = c.setUp(e, object);
+        trace.clear();
+        h.Step(3);
+        EXPECT_TRUE(trace.empty());
+        change();
+        h.Step(2);
+        ASSERT_FALSE(trace.empty());
+        EXPECT_EQ(trace.front(), "w:start");
+        EXPECT_TRUE(object.ActiveInHierarchy());
+    }
+}
+
+// Whether an object is active in the hierarchy follows every change above it at once.
+TEST_F(FrameLoop, ActiveInHierarchyFollowsEachChangeAboveIt) {
+    auto& top = engine.CreateObject("top");
+    auto& middle = engine.CreateObject("middle", &top);
+    auto& leaf = engine.CreateObject("leaf", &middle);
+    auto& other = engine.CreateObject("other");
+    EXPECT_TRUE(leaf.ActiveInHierarchy());
+    top.SetActive(false);
+    EXPECT_FALSE(leaf.ActiveInHierarchy());
+    EXPECT_FALSE(middle.ActiveInHierarchy());
+    middle.SetParent(&other, false);
+    EXPECT_TRUE(leaf.ActiveInHierarchy());
+    other.SetActive(false);
+    EXPECT_FALSE(leaf.ActiveInHierarchy());
+    leaf.SetParent(&top, false);
+    EXPECT_FALSE(leaf.ActiveInHierarchy());
+    top.SetActive(true);
+    EXPECT_TRUE(leaf.ActiveInHierarchy());
+    EXPECT_FALSE(middle.ActiveInHierarchy());
+    auto& copy = engine.Instantiate(middle, &top);  // a copy of an object active itself, under an active one
+    EXPECT_TRUE(copy.ActiveInHierarchy());
+    middle.SetActive(false);
+    auto& inactiveCopy = engine.Instantiate(middle);
+    EXPECT_FALSE(inactiveCopy.ActiveInHierarchy());
 }
 
 // The update pass skips objects without a per-frame handler: one given later to an object of
