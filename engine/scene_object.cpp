@@ -42,12 +42,21 @@ Affine2 Affine2::Inverse() const {
     return r;
 }
 
+namespace {
+
+// cos and sin as the library gives them, without asking it for the angle most objects have:
+// cos(±0) is 1 and sin(±0) is that same zero.
+float CosOf(float angle) { return angle == 0 ? 1.0f : std::cos(angle); }
+float SinOf(float angle) { return angle == 0 ? angle : std::sin(angle); }
+
+}  // namespace
+
 Affine2 Transform::LocalMatrix() const {
     const float angle = localEulerAngles.z * kDegToRad;
-    const float cs = std::cos(angle), sn = std::sin(angle);
+    const float cs = CosOf(angle), sn = SinOf(angle);
     // A tilt about x or y shows, seen straight on, as a shorter y or x extent.
-    const float sx = localScale.x * std::cos(localEulerAngles.y * kDegToRad);
-    const float sy = localScale.y * std::cos(localEulerAngles.x * kDegToRad);
+    const float sx = localScale.x * CosOf(localEulerAngles.y * kDegToRad);
+    const float sy = localScale.y * CosOf(localEulerAngles.x * kDegToRad);
     Affine2 m;
     m.a = cs * sx;
     m.b = sn * sx;
