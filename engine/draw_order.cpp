@@ -43,10 +43,9 @@ DrawKey TopDrawKeyOf(const SceneObject& object) {
 
 namespace {
 
-// Sorts by key keeping the order of equal keys: a bottom-up merge sort of the items' places
-// through one buffer (the same order as std::stable_sort gives, in a fraction of its code), then
-// the items moved once into that order.
-void SortByKey(std::vector<DrawItem>& items) {
+// The items' places in key order, keeping the order of equal keys: a bottom-up merge sort
+// through one buffer (the same order as std::stable_sort gives, in a fraction of its code).
+std::vector<std::uint32_t> KeyOrder(const std::vector<DrawItem>& items) {
     const std::size_t n = items.size();
     std::vector<std::uint32_t> order(n), buffer(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
@@ -63,6 +62,24 @@ void SortByKey(std::vector<DrawItem>& items) {
         }
         order.swap(buffer);
     }
+    return order;
+}
+
+// The items moved once into key order (the memo's, when the keys are the ones it met).
+void SortByKey(std::vector<DrawItem>& items, DrawOrderMemo* memo) {
+    const std::size_t n = items.size();
+    bool isAsBefore = memo && memo->keys.size() == n && memo->order.size() == n;
+    for (std::size_t i = 0; isAsBefore && i < n; ++i) isAsBefore = memo->keys[i] == items[i].key;
+    std::vector<std::uint32_t> computed;
+    if (!isAsBefore) {
+        computed = KeyOrder(items);
+        if (memo) {
+            memo->keys.resize(n);
+            for (std::size_t i = 0; i < n; ++i) memo->keys[i] = items[i].key;
+            memo->order = computed;
+        }
+    }
+    const std::vector<std::uint32_t>& order = isAsBefore ? memo->order : computed;
     std::vector<DrawItem> sorted;
     sorted.reserve(n);
     for (std::uint32_t i : order) sorted.push_back(items[i]);
@@ -129,14 +146,22 @@ void CollectUnder(const SceneObject& object, const Above& above, std::vector<Dra
 
 }  // namespace
 
-std::vector<DrawItem> CollectDrawList(const Engine& engine) {
+namespace {
+
+std::vector<DrawItem> Collect(const Engine& engine, DrawOrderMemo* memo) {
     std::vector<DrawItem> items;
     items.reserve(engine.Objects().size());
     for (const SceneObject* object : engine.Objects()) {
         if (!object->Parent()) CollectUnder(*object, Above{}, items);
     }
-    SortByKey(items);
+    SortByKey(items, memo);
     return items;
 }
+
+}  // namespace
+
+std::vector<DrawItem> CollectDrawList(const Engine& engine) { return Collect(engine, nullptr); }
+
+std::vector<DrawItem> CollectDrawList(const Engine& engine, DrawOrderMemo& memo) { return Collect(engine, &memo); }
 
 }  // namespace mt

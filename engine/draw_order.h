@@ -18,6 +18,7 @@ struct DrawKey {
     std::uint64_t creationIndex = 0;
     auto Tuple() const { return std::tie(groupOrder, groupIndex, order, creationIndex); }
     bool operator<(const DrawKey& o) const { return Tuple() < o.Tuple(); }
+    bool operator==(const DrawKey& o) const { return Tuple() == o.Tuple(); }
 };
 
 DrawKey DrawKeyOf(const SceneObject& object, int sortingOrder);
@@ -35,6 +36,15 @@ struct DrawItem {
 // Everything visible, bottom first: active objects, enabled renderers. Each object's matrix,
 // group alpha and sorting group are worked out once, on the way down from its root.
 std::vector<DrawItem> CollectDrawList(const Engine& engine);
+
+// What the draw list keeps from one frame to the next: the keys the walk met, in the order it met
+// them, and the order they sorted into. A frame that meets the same keys in the same order (a
+// picture that changed only in where and how things are drawn) takes that order without sorting.
+struct DrawOrderMemo {
+    std::vector<DrawKey> keys;
+    std::vector<std::uint32_t> order;
+};
+std::vector<DrawItem> CollectDrawList(const Engine& engine, DrawOrderMemo& memo);
 
 // The draw key of the topmost thing drawn by this object (for picking its collider).
 DrawKey TopDrawKeyOf(const SceneObject& object);

@@ -550,14 +550,14 @@ PixelBox Union(const PixelBox& a, const PixelBox& b) {
 }
 
 void RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx, FrameRecord& into,
-                 const FrameRecord* before) {
+                 const FrameRecord* before, DrawOrderMemo* memo) {
     into.width = widthPx;
     into.height = heightPx;
     into.pieces.clear();
     into.hasTranslucentClear = false;
     const bool isSameTarget = before && before->width == widthPx && before->height == heightPx;
     RecordingPainter recorder(measurer, into, isSameTarget ? before : nullptr);
-    into.items = CollectDrawList(engine);
+    into.items = memo ? CollectDrawList(engine, *memo) : CollectDrawList(engine);
     RenderScene(engine, recorder, widthPx, heightPx, into.items);
 }
 
@@ -655,7 +655,7 @@ void RenderSceneIn(const Engine& engine, Painter& painter, const FrameRecord& fr
 }
 
 bool Repainter::Prepare(const Engine& engine, Painter& painter, int widthPx, int heightPx) {
-    RecordFrame(engine, painter, widthPx, heightPx, next_, hasPainted_ ? &last_ : nullptr);
+    RecordFrame(engine, painter, widthPx, heightPx, next_, hasPainted_ ? &last_ : nullptr, &drawOrder_);
     boxes_.clear();
     isWhole_ = true;
     if (hasPainted_ && !next_.hasTranslucentClear) {

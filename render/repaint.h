@@ -55,8 +55,9 @@ struct FrameRecord {
 FrameRecord RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx);
 // The same into `into`, whose storage is reused; pieces found as they were in `before` (the frame
 // before, or null) at the same place keep their boxes without measuring them again.
+// `memo`, when given, is the draw list's memo kept from frame to frame.
 void RecordFrame(const Engine& engine, Painter& measurer, int widthPx, int heightPx, FrameRecord& into,
-                 const FrameRecord* before = nullptr);
+                 const FrameRecord* before = nullptr, DrawOrderMemo* memo = nullptr);
 
 // A hash of the whole frame: equal for frames that paint the same.
 std::uint64_t FrameFingerprint(const Engine& engine, Painter& measurer, int widthPx, int heightPx);
@@ -99,6 +100,7 @@ private:
     bool hasPainted_ = false;
     FrameRecord last_;
     FrameRecord next_;
+    DrawOrderMemo drawOrder_;
     bool isWhole_ = true;
     std::vector<PixelBox> boxes_;
     double wholeShare_ = 0.6;

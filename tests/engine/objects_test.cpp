@@ -1,6 +1,7 @@
 // Scene objects: copies from templates, deferred destruction, the hierarchy, picking, grids.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,50 @@ TEST_F(Objects, TheDrawListCarriesEachObjectsMatrixAlphaAndGroup) {
     }
     // The root's group (4) above the plain sprite (3); inside it, by the renderers' own orders.
     EXPECT_EQ(names, (std::vector<std::string>{"plain", "viewOff", "leaf", "leaf"}));
+}
+
+// A draw list sorted in the order remembered from a frame before comes out as one sorted afresh,
+// whatever changed in between.
+TEST_F(Objects, ADrawListInTheRememberedOrderIsTheOneSortedAfresh) {
+    SceneObject& root = engine.CreateObject("root");
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& o = engine.CreateObject("o" + std::to_string(i), i % 2 ? &root : nullptr);
+        o.AddComponent<SpriteRenderer>().sortingOrder = (i * 5) % 3;
+        if (i == 3) o.AddComponent<TextLabel>().sortingOrder = -1;
+        objects.push_back(&o);
+    }
+    objects[4]->AddComponent<SortingGroup>().sortingOrder = 1;
+    engine.CreateObject("in group", objects[4]).AddComponent<UIImage>().sortingOrder = -5;
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}},
+        {"an object moves", [&] { objects[1]->transform.localPosition.x += 2; }},
+        {"a sorting order changes", [&] { objects[0]->GetComponent<SpriteRenderer>()->sortingOrder = 9; }},
+        {"siblings swap places", [&] { objects[3]->SetSiblingIndex(0); }},
+        {"an object is added", [&] { engine.CreateObject("late", &root).AddComponent<SpriteRenderer>().sortingOrder = 1; }},
+        {"an object turns inactive", [&] { objects[2]->SetActive(false); }},
+        {"a group's order changes", [&] { objects[4]->GetComponent<SortingGroup>()->sortingOrder = -3; }},
+        {"a renderer is disabled", [&] { objects[5]->GetComponent<SpriteRenderer>()->enabled = false; }},
+    };
+    auto drawn = [](const std::vector<DrawItem>& items) {
+        std::vector<const void*> what;
+        for (const DrawItem& item : items) {
+            what.push_back(item.sprite ? static_cast<const void*>(item.sprite)
+                                       : item.image ? static_cast<const void*>(item.image) : item.text);
+        }
+        return what;
+    };
+    DrawOrderMemo memo;
+    CollectDrawList(engine, memo);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        EXPECT_EQ(drawn(CollectDrawList(engine, memo)), drawn(CollectDrawList(engine)));
+    }
 }
 
 class Picking : public EngineFixture {
