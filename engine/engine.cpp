@@ -49,7 +49,6 @@ void Engine::OnComponentAdded(Component& component) {
     // component has neither (a disabled one would otherwise wait on every frame).
     if (component.HasStart() || component.HasUpdate()) {
         pendingStart_.push_back(&component);
-        ++attachedCount_;
         pendingWaitInactiveAt_ = kNoActivityCount;
     }
     if (component.HasLayout()) layout_.push_back(&component);
@@ -156,21 +155,20 @@ void Engine::RunStarts() {
     // or disabled wait until they are active. Most wait again every frame (the spare cells sit
     // under an inactive pool), so both lists keep their storage from frame to frame: the batch
     // takes the spare storage in startBatch_ and hands its own back when done.
-    const std::uint64_t activityBefore = activityCount_, attachedBefore = attachedCount_;
+    const std::uint64_t activityBefore = activityCount_;
     bool areAllInactive = true;
+    std::size_t waiting = 0;  // put back into pendingStart_ by this loop
     std::vector<Component*> batch = std::move(startBatch_);
     batch.clear();
     batch.swap(pendingStart_);
     for (std::size_t i = 0; i < batch.size(); ++i) {
         Component* c = batch[i];
         if (c->object_->isDestroyed_) continue;
-        if (!c->object_->ActiveInHierarchy()) {
+        const bool isActive = c->object_->ActiveInHierarchy();
+        if (!isActive || !c->enabled) {
+            if (isActive) areAllInactive = false;  // disabled: may be enabled any frame
             pendingStart_.push_back(c);
-            continue;
-        }
-        if (!c->enabled) {
-            areAllInactive = false;  // may be enabled any frame
-            pendingStart_.push_back(c);
+            ++waiting;
             continue;
         }
         c->hasStarted_ = true;
@@ -178,8 +176,9 @@ void Engine::RunStarts() {
     }
     batch.clear();
     startBatch_ = std::move(batch);
-    // Every one left waits on an inactive object, and nothing a Start did changed that.
-    const bool isStill = activityCount_ == activityBefore && attachedCount_ == attachedBefore;
+    // Every one left waits on an inactive object, and nothing a Start did changed that (no
+    // object's activity, no component attached: those come after the ones put back).
+    const bool isStill = activityCount_ == activityBefore && pendingStart_.size() == waiting;
     pendingWaitInactiveAt_ = areAllInactive && isStill ? activityBefore : kNoActivityCount;
 }
 

@@ -132,7 +132,6 @@ private:
     // object (RunStarts has nothing to do until the count moves), else kNoActivityCount.
     static constexpr std::uint64_t kNoActivityCount = ~std::uint64_t{0};
     std::uint64_t pendingWaitInactiveAt_ = kNoActivityCount;
-    std::uint64_t attachedCount_ = 0;  // components attached so far
     std::uint64_t nextCreationIndex_ = 1;
     int copyDepth_ = 0;
     double time_ = 0;

@@ -113,6 +113,23 @@ TEST_F(FrameLoop, ComponentsAddedDuringUpdateStartOnTheNextFrame) {
     EXPECT_EQ(spawner.spawned->updates, 1);
 }
 
+// One attached by a Start starts on the next frame too, even with all else waiting on an
+// inactive object (nothing else would ask the waiting list again).
+TEST_F(FrameLoop, ComponentsAddedDuringStartStartOnTheNextFrame) {
+    struct Starter : ComponentOf<Starter> {
+        Recorder* spawned = nullptr;
+        void Start() override { spawned = &GetEngine().CreateObject("child").AddComponent<Recorder>(); }
+    };
+    auto& hidden = engine.CreateObject("hidden");
+    hidden.AddComponent<Recorder>();
+    hidden.SetActive(false);
+    auto& starter = engine.CreateObject("starter").AddComponent<Starter>();
+    Step();
+    ASSERT_NE(starter.spawned, nullptr);
+    Step();
+    EXPECT_EQ(starter.spawned->updates, 1);
+}
+
 TEST_F(FrameLoop, InactiveObjectsAndDisabledComponentsDoNotUpdate) {
     auto& parent = engine.CreateObject("parent");
     auto& child = engine.CreateObject("child", &parent);
