@@ -15,6 +15,9 @@ mergeInto(LibraryManager.library, {
     $isHanding: false,  // the drawing went to the worker, whose first picture is not up yet
     $readyWorker: null,  // the worker, ready, waiting for the page's first picture to be up
     $worker: null,   // the worker that owns the page's canvas
+    $canPace: false,  // it has display frames of its own, and can send the game's steps with them
+    $onTick: null,   // the game's loop, given a step's time when the worker sends one
+    $posted: false,  // a frame's list went to the worker since the step began
     $checks: [],     // what waits for the worker's answers to repaint checks
     $width: 1,       // the page's canvas in pixels
     $height: 1,
@@ -65,6 +68,7 @@ mergeInto(LibraryManager.library, {
         var q = n ? MT.$q.slice(0, n) : new Float64Array(0);
         MT.$worker.postMessage({q: q, n: n, texts: texts, check: !!isCheck, first: !MT.$isFirstShown || MT.$isHanding},
                                [q.buffer]);
+        MT.$posted = true;
         return isCheck ? new Promise(function(resolve) { MT.$checks.push(resolve); }) : undefined;
       }
       if (!MT.$painter) {
@@ -118,10 +122,12 @@ mergeInto(LibraryManager.library, {
       if (!w) return;
       w.onerror = function(e) {
         console.error('merge-trails: the painter stopped: ' + (e.message || e));
+        MT.$canPace = false;
       };
       w.onmessage = function(e) {
         var d = e.data;
-        if (d.ready) MT.$handOver(w);
+        if (d.ready) MT.$handOver(w, d.canPace);
+        if (d.tick && MT.$onTick) MT.$onTick(d.tick - performance.timeOrigin);
         if (d.shown) {
           MT.$shown(d.shown - performance.timeOrigin);
           if (MT.$isHanding) {
@@ -134,12 +140,14 @@ mergeInto(LibraryManager.library, {
         if (d.stale) MT.$isStale = true;
         if (d.check) MT.$checks.shift()(d.check);
       };
-      if (window.mergeTrails.isPainterReady) MT.$handOver(w);
+      var ready = window.mergeTrails.isPainterReady;
+      if (ready) MT.$handOver(w, ready.canPace);
     },
     // The first picture is the page's own to draw (the worker's first one is slower): the
     // drawing goes over once it is up.
-    $handOver: function(w) {
+    $handOver: function(w, canPace) {
       if (MT.$worker) return;
+      if (canPace !== undefined) MT.$canPace = !!canPace;
       if (!MT.$isFirstShown && !MT.$waiting) {
         MT.$readyWorker = w;
         return;
@@ -494,10 +502,42 @@ mergeInto(LibraryManager.library, {
   // again. A hidden page gets no frames, so no steps either.
   mt_web_loop__deps: ['$MT'],
   mt_web_loop: function() {
-    var period = 1000 / 60, still = 0, due = 0;
-    var loop = window.mergeTrails.loop = {painted: 0, still: 0, timed: 0};
+    var period = 1000 / 60, still = 0, due = 0, isPaced = false, last = -Infinity, watch = 0;
+    var loop = window.mergeTrails.loop = {painted: 0, still: 0, timed: 0, paced: 0};
+    // Paced steps: the worker that paints sends a tick with each of its frames, so the page's
+    // thread runs the step as a plain task and the browser makes no frames of the page's own
+    // (no animation frame, style, layout, paint or commit for a page whose picture is the
+    // worker's). A tick that waited behind a later step is dropped. Should the ticks stop
+    // coming while the page is shown, the page's own frames take the steps over for good.
+    MT.$onTick = function(now) {
+      if (!isPaced) return;
+      if (now <= last) {
+        MT.$worker.postMessage({pace: true});
+        return;
+      }
+      loop.paced++;
+      step(now, false);
+    };
+    var pace = function(on) {
+      if (isPaced === on) return;
+      isPaced = on;
+      MT.$worker.postMessage({pace: on});
+      clearInterval(watch);
+      if (on) {
+        watch = setInterval(function() {
+          if (!isPaced || document.hidden || performance.now() - last < 1000) return;
+          console.error('merge-trails: the painter sends no frames; the page steps the game itself');
+          MT.$canPace = false;
+          pace(false);
+          requestAnimationFrame(function(t) { step(t, false); });
+        }, 250);
+      }
+    };
     var step = function(now, isTimed) {
-      if (_mt_web_frame(now)) {
+      last = now;
+      MT.$posted = false;
+      var painted = _mt_web_frame(now);
+      if (painted) {
         loop.painted++;
         still = 0;
       } else {
@@ -505,6 +545,13 @@ mergeInto(LibraryManager.library, {
         still++;
       }
       if (isTimed) loop.timed++;
+      if (still < 3 && MT.$worker && MT.$canPace && !document.hidden) {
+        // The frame's list (or, without one, a word) tells the worker to send the next tick.
+        if (isPaced && !MT.$posted) MT.$worker.postMessage({pace: true});
+        pace(true);
+        return;
+      }
+      pace(false);
       if (still < 3 || document.hidden) {
         requestAnimationFrame(function(t) { step(t, false); });
         return;

@@ -256,13 +256,16 @@ async function Main() {
             await ExpectCanvasAsPaintedWhole(page, 'as the new blocks come in');
             await WaitForQuietBoard(page);
             await ExpectCanvasAsPaintedWhole(page, 'on the quiet board');
-            // The checks above were of the worker's canvas: the page handed the drawing over.
+            // The checks above were of the worker's canvas: the page handed the drawing over, and
+            // the worker's frames brought the steps of the moving screens.
             const drawing = await page.evaluate(() => ({
                 hasWorkerCanvas: !!document.getElementById('paint'),
                 pageCanvas: document.getElementById('game').style.opacity,
+                paced: window.mergeTrails.loop.paced,
             }));
             Expect(drawing.hasWorkerCanvas && drawing.pageCanvas === '0',
                 `the drawing never went to the worker: ${JSON.stringify(drawing)}`);
+            Expect(drawing.paced > 60, `the worker's frames did not bring the steps: ${JSON.stringify(drawing)}`);
         }],
         ['no-worker', 'without OffscreenCanvas the page draws the game itself, the same picture', async () => {
             const bare = await browser.newContext(PHONE);

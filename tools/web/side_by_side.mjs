@@ -7,7 +7,7 @@
 // For each game: the bytes a first visit downloads (every distinct file once, raw and gzip -9),
 // when the board is drawn (median of N fresh loads), and the main-thread time per frame, median
 // and p99, taken from a Chrome trace (all the renderer main thread's top-level tasks between the
-// starts of two main frames: script, style, layout, paint and the canvas commit) for a busy
+// starts of two frames: script, style, layout, paint and the canvas commit) for a busy
 // sequence and for an idle stretch; then ours ÷ each peer. Our home screen is listed apart.
 //
 // The equivalent moments (the peers' folder README says how they were first measured):
@@ -41,6 +41,8 @@ const TRACE_CATEGORIES = [
     'blink',
     'cc',
 ];
+// Half a display frame at 60 Hz, in trace microseconds.
+const HALF_FRAME_US = 8000;
 // An idle hint shakes two tiles for 0.4 s; frames this long after its sound are not idle.
 const HINT_SHAKE_MS = 700;
 
@@ -147,8 +149,10 @@ function Union(intervals) {
 
 // Main-thread milliseconds per frame between page times [fromMs, toMs]: every top-level task of
 // the renderer's main thread, counted once (nested tasks merged), given to the frame during which
-// it started; a frame runs from one main frame's start to the next. `skip` leaves out frames that
-// start inside any of its [from, to] page-time windows.
+// it started; a frame runs from one frame's start to the next. The frames are the page's main
+// frames and, for a page whose picture a worker draws on a canvas of its own, that worker's
+// animation frames where the page made no frame of its own within half a display frame. `skip`
+// leaves out frames that start inside any of its [from, to] page-time windows.
 function FrameCosts(traced, fromMs, toMs, skip = []) {
     const { events, markAt } = traced;
     const mark = events.find((e) => e.name === 'TimeStamp' && e.args?.data?.message === 'mt-clock-mark');
@@ -162,12 +166,20 @@ function FrameCosts(traced, fromMs, toMs, skip = []) {
     const pid = mark.pid;
     const tid = mark.tid;
     const onMain = events.filter((e) => e.pid === pid && e.tid === tid);
-    const starts = onMain
-        .filter((e) => e.name === 'BeginMainThreadFrame' || e.name === 'BeginFrame')
+    const workers = new Set(events
+        .filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.pid === pid &&
+                       String(e.args?.name).startsWith('DedicatedWorker'))
+        .map((e) => e.tid));
+    const Starts = (isStart) => events
+        .filter((e) => e.pid === pid && isStart(e))
         .map((e) => e.ts)
         .filter((ts) => ts >= from && ts <= to)
         .sort((a, b) => a - b);
-    const frameStarts = [...new Set(starts)];
+    const mainStarts = Starts((e) => e.tid === tid && (e.name === 'BeginMainThreadFrame' || e.name === 'BeginFrame'));
+    const workerStarts = Starts((e) => workers.has(e.tid) && e.name === 'FireAnimationFrame');
+    const isNearMain = (ts) => mainStarts.some((m) => Math.abs(m - ts) < HALF_FRAME_US);
+    const frameStarts = [...new Set([...mainStarts, ...workerStarts.filter((ts) => !isNearMain(ts))])]
+        .sort((a, b) => a - b);
     const tasks = Union(
         onMain
             .filter((e) => e.ph === 'X' && typeof e.dur === 'number' && String(e.cat).split(',').includes('toplevel'))

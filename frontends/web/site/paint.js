@@ -189,14 +189,37 @@ if (typeof document === 'undefined') {
     warm.fillText('0123456789', 0, 8);
   }
   warm = null;
+  // The page's steps may come with this worker's display frames (it has none of its own to wait
+  // for): while the page asks for them, each frame sends a tick, one at a time, the next only
+  // once the page has answered the last (with a frame's list or a word to keep on).
+  var pacing = false, isWaiting = false, isAsked = false;
+  var tick = function(t) {
+    isAsked = false;
+    if (!pacing) return;
+    if (!isWaiting) {
+      isWaiting = true;
+      postMessage({tick: performance.timeOrigin + t});
+    }
+    isAsked = true;
+    requestAnimationFrame(tick);
+  };
   onmessage = function(e) {
     var d = e.data;
+    isWaiting = false;
+    if (d.pace !== undefined) {
+      pacing = d.pace;
+      if (pacing && !isAsked) {
+        isAsked = true;
+        requestAnimationFrame(tick);
+      }
+      return;
+    }
     if (d.canvas) {
       player.attach(d.canvas);
       if (d.canvas.addEventListener) {
         d.canvas.addEventListener('contextrestored', function() { postMessage({stale: 1}); });
       }
-      postMessage({ready: 1});
+      postMessage({ready: 1, canPace: typeof requestAnimationFrame === 'function'});
       return;
     }
     if (d.check) {
