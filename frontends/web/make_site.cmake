@@ -83,7 +83,15 @@ foreach(name IN LISTS FILES)
     minify_inline_script(${SITE}/${name})
   endif()
 endforeach()
-file(COPY_FILE ${LINKED}/merge-trails.js ${SITE}/merge-trails.js)
+# The page fetches the game's code and compiles it as it comes in, before the loader is there:
+# the loader takes that download (the page's `mergeTrails.wasm`) instead of starting another.
+set(loader_fetch "WebAssembly.instantiateStreaming(fetch(\"merge-trails.wasm\"),")
+string(FIND "${loader}" "${loader_fetch}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "make_site: the loader does not fetch merge-trails.wasm as expected")
+endif()
+string(REPLACE "${loader_fetch}" "WebAssembly.instantiateStreaming(mergeTrails.wasm," loader "${loader}")
+file(WRITE ${SITE}/merge-trails.js "${loader}")
 # Inside the loader every property whose name starts with `$` is the page side's own.
 minify(${SITE}/merge-trails.js --toplevel --mangle-props "regex=/^[$][A-Za-z]/")
 foreach(name IN LISTS FILES ITEMS merge-trails.js merge-trails.wasm)

@@ -223,7 +223,9 @@ mergeInto(LibraryManager.library, {
           MT.$samples[d.index] = d.samples;
         }
       };
-      w.postMessage('merge-trails.wasm');
+      // The page's compiled module, else the file (the browser's copy of it).
+      window.mergeTrails.compiled.then(function(module) { w.postMessage(module); },
+                                       function() { w.postMessage('merge-trails.wasm'); });
     }
   },
 

@@ -1,12 +1,14 @@
 // Renders the game's sound effects off the page's thread: the same WebAssembly as the game,
 // with nothing of the page around it, asked for one sound after another. The build fills in the
 // (minified) export and import names the game's loader uses.
+// The page sends its compiled module, or else the file's name.
 onmessage = function (e) {
   var url = e.data, x;
   // The page has just loaded this very file: take the browser's copy rather than a new download.
   var get = function () { return fetch(url, {cache: 'force-cache'}); };
   var whole = function () { return get().then(function (r) { return r.arrayBuffer(); }).then(WebAssembly.compile); };
-  (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(get()).catch(whole) : whole()).then(function (mod) {
+  (url instanceof WebAssembly.Module ? Promise.resolve(url)
+    : WebAssembly.compileStreaming ? WebAssembly.compileStreaming(get()).catch(whole) : whole()).then(function (mod) {
     var imports = {};
     WebAssembly.Module.imports(mod).forEach(function (i) {
       var ns = imports[i.module] || (imports[i.module] = {});
