@@ -18,6 +18,7 @@ mergeInto(LibraryManager.library, {
     $canPace: false,  // it has display frames of its own, and can send the game's steps with them
     $onTick: null,   // the game's loop, given a step's time when the worker sends one
     $posted: false,  // a frame's list went to the worker since the step began
+    $logLines: [],   // the developer log's lines not yet on the console
     $checks: [],     // what waits for the worker's answers to repaint checks
     $width: 1,       // the page's canvas in pixels
     $height: 1,
@@ -575,8 +576,18 @@ mergeInto(LibraryManager.library, {
     times.push(performance.now() - start);
     if (times.length > 2000) times.splice(0, times.length - 2000);
   },
+  // The developer log's lines go to the console once the task that wrote them is over, so that
+  // writing them never holds up a picture (a console watched by developer tools is slow).
+  mt_web_log__deps: ['$MT'],
   mt_web_log: function(ptr) {
-    console.log('merge-trails: ' + UTF8ToString(ptr));
+    var lines = MT.$logLines;
+    lines.push('merge-trails: ' + UTF8ToString(ptr));
+    if (lines.length === 1) {
+      setTimeout(function() {
+        MT.$logLines = [];
+        for (var i = 0; i < lines.length; i++) console.log(lines[i]);
+      }, 0);
+    }
   },
   mt_web_is_dev__deps: ['$MT'],
   mt_web_is_dev: function() {
