@@ -5,7 +5,7 @@
 //   node tools/web/side_by_side.mjs [SITE_DIR] [--loads N] [--peers DIR] [--idle-seconds S]
 //
 // For each game: the bytes a first visit downloads (every distinct file once, raw and gzip -9),
-// when the board is drawn (median of N fresh loads), and the main-thread time per frame, median
+// when the board is drawn (median of N fresh loads, the games taking turns), and the main-thread time per frame, median
 // and p99, taken from a Chrome trace (all the renderer main thread's top-level tasks between the
 // starts of two frames: script, style, layout, paint and the canvas commit) for a busy
 // sequence and for an idle stretch; then ours ÷ each peer. Our home screen is listed apart.
@@ -381,19 +381,25 @@ async function Load(browser, game, server, served) {
     return { context, page, drawn, urlsBefore };
 }
 
-async function MeasureLoads(browser, game, server, served, loads) {
-    const drawn = [];
-    let bytes = null;
+// The fresh loads of every game, N each. They go round the games, each round starting one game
+// further on, so that no game alone pays for a browser that has only just started. A game's first
+// load also counts the bytes of its first visit.
+async function MeasureLoads(browser, entries, loads) {
+    const measured = entries.map(() => ({ drawnEach: [], bytes: null }));
     for (let i = 0; i < loads; ++i) {
-        const { context, page, drawn: at, urlsBefore } = await Load(browser, game, server, served);
-        drawn.push(at);
-        if (i === 0) {
-            await WithTimeout(game.Settle(page), STEP_MS, `${game.name} settling`);
-            bytes = await FirstVisitBytes(game.root, served.urls.slice(urlsBefore));
+        for (let k = 0; k < entries.length; ++k) {
+            const at = (i + k) % entries.length;
+            const { game, server, served } = entries[at];
+            const { context, page, drawn, urlsBefore } = await Load(browser, game, server, served);
+            measured[at].drawnEach.push(drawn);
+            if (!measured[at].bytes) {
+                await WithTimeout(game.Settle(page), STEP_MS, `${game.name} settling`);
+                measured[at].bytes = await FirstVisitBytes(game.root, served.urls.slice(urlsBefore));
+            }
+            await context.close();
         }
-        await context.close();
     }
-    return { drawn: Median(drawn), drawnEach: drawn, bytes };
+    return measured.map((m) => ({ ...m, drawn: Median(m.drawnEach) }));
 }
 
 async function PeerBusyAndIdle(browser, game, server, served, idleSeconds) {
@@ -568,12 +574,18 @@ async function Main() {
     let version = '';
     try {
         version = browser.version();
+        const entries = [];
         for (const game of games) {
             const served = { urls: [] };
             const server = await startServer({ root: game.root, port: 0, onServed: (r) => { if (r.status === 200) served.urls.push(r.url); } });
             servers.push(server);
             console.error(`side_by_side: ${game.name} from ${game.root}`);
-            const loads = await MeasureLoads(browser, game, server, served, options.loads);
+            entries.push({ game, server, served });
+        }
+        const measured = await MeasureLoads(browser, entries, options.loads);
+        for (let g = 0; g < entries.length; ++g) {
+            const { game, server, served } = entries[g];
+            const loads = measured[g];
             let busy;
             let idle;
             if (game.name === 'ours') {
