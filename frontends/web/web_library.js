@@ -128,7 +128,8 @@ mergeInto(LibraryManager.library, {
       w.onmessage = function(e) {
         var d = e.data;
         if (d.ready) MT.$handOver(w, d.canPace);
-        if (d.tick && MT.$onTick) MT.$onTick(d.tick - performance.timeOrigin);
+        // A step's time is the page's own clock (the two sides' clocks need not agree).
+        if (d.tick && MT.$onTick) MT.$onTick(performance.now());
         if (d.shown) {
           MT.$shown(d.shown - performance.timeOrigin);
           if (MT.$isHanding) {

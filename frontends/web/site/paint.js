@@ -193,12 +193,12 @@ if (typeof document === 'undefined') {
   // for): while the page asks for them, each frame sends a tick, one at a time, the next only
   // once the page has answered the last (with a frame's list or a word to keep on).
   var pacing = false, isWaiting = false, isAsked = false;
-  var tick = function(t) {
+  var tick = function() {
     isAsked = false;
     if (!pacing) return;
     if (!isWaiting) {
       isWaiting = true;
-      postMessage({tick: performance.timeOrigin + t});
+      postMessage({tick: 1});
     }
     isAsked = true;
     requestAnimationFrame(tick);
