@@ -511,14 +511,10 @@ mergeInto(LibraryManager.library, {
     // Paced steps: the worker that paints sends a tick with each of its frames, so the page's
     // thread runs the step as a plain task and the browser makes no frames of the page's own
     // (no animation frame, style, layout, paint or commit for a page whose picture is the
-    // worker's). A tick that waited behind a later step is dropped. Should the ticks stop
-    // coming while the page is shown, the page's own frames take the steps over for good.
+    // worker's). Should the ticks stop coming while the page is shown, the page's own frames
+    // take the steps over for good.
     MT.$onTick = function(now) {
       if (!isPaced) return;
-      if (now <= last) {
-        MT.$worker.postMessage({pace: true});
-        return;
-      }
       loop.paced++;
       step(now, false);
     };
